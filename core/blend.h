@@ -1,0 +1,20 @@
+// The three span blends. Spans are byte runs whose count is a non-zero multiple of 8;
+// alpha is 0..256 (256 is an exact copy). Results: 0 done, -1 no MMX, -2 bad count.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+int BlendSpan(uint8_t* dst, const uint8_t* src, int count, int alpha);
+int BlendSpanMasked(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha);
+int BlendSpanMaskedBiased(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha);
+
+// Plain per-byte references of the same arithmetic (tests and benchmarks).
+int BlendSpanReference(uint8_t* dst, const uint8_t* src, int count, int alpha);
+int BlendSpanMaskedReference(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha);
+int BlendSpanMaskedBiasedReference(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha);
+
+// step(x, y, f) of the blends: x + ((y - x) * f wrapped to 16 bits) >> 8, wrapped to a byte.
+inline uint8_t BlendStep(uint8_t x, uint8_t y, int f) {
+  uint16_t p = uint16_t((int(y) - int(x)) * f);
+  return uint8_t(x + (p >> 8));
+}

@@ -1,0 +1,5 @@
+// The scene compositor.
+#pragma once
+
+// Composes the story scene into FrameBuffer.
+void ComposeSceneFrame();

@@ -1,0 +1,12 @@
+// Mask constants whose values the file formats leave to us. The runtime and the
+// packer both include this header, so files made by one are read by the other.
+#pragma once
+#include <cstdint>
+
+// XOR byte of the two strings of System.ini.
+constexpr uint8_t kSystemIniMask = 0x5a;
+// Starting byte of the position mask of the text archives (data02/03/06.odn):
+// byte i is XORed with (kTextArchiveMask - i) mod 256.
+constexpr uint8_t kTextArchiveMask = 0xc7;
+// Mask byte of the picture-sequence movie files.
+constexpr uint8_t kJpegMovieMask = 0x3d;

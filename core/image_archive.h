@@ -1,0 +1,4 @@
+// Picture archives and their decoders.
+#pragma once
+
+void FreeImageScratch();

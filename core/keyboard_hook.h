@@ -1,0 +1,5 @@
+// The full-screen key guard.
+#pragma once
+
+void InstallKeyboardHook();
+void RemoveKeyboardHook();

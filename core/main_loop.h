@@ -1,0 +1,26 @@
+// The message loop, the logic turn and the script driver.
+#pragma once
+#include <cstdint>
+
+void* GetMainWindow();
+void* GetInstance();
+// A second window that the system never creates.
+void* GetSubWindow();
+void SetMainWindow(void* window);
+
+// Runs until QuitRequested is set.
+void RunMessageLoop();
+// One logic turn including its sleep.
+bool RunLogicTurn();
+// The script driver of one turn.
+bool StepScript();
+// Takes one integer and has no effect.
+bool NoOpHook(int code);
+
+// Counts logic turns since start (the headless runner reads it).
+uint64_t LogicTurnCount();
+// Called by the message loop before the events of each turn are read (headless runner).
+using TurnHook = void (*)(uint64_t turn);
+void SetTurnHook(TurnHook hook);
+// Called after each turn's frame in lockstep (frame capture).
+void SetFrameHook(TurnHook hook);

@@ -1,0 +1,115 @@
+#include "core/render_thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "core/compositor.h"
+#include "core/game_state.h"
+#include "core/presenter_d3d.h"
+#include "core/scene_lock.h"
+#include "core/screen_buffers.h"
+#include "input/confirm_box.h"
+#include "platform/clock.h"
+#include "scene/choice_window.h"
+#include "screens/backlog.h"
+#include "screens/chart.h"
+#include "screens/custom_menu.h"
+#include "screens/option_screen.h"
+#include "screens/process_menu.h"
+#include "screens/save_menu.h"
+#include "screens/system_menu.h"
+
+namespace {
+std::thread g_thread;
+std::atomic<bool> g_running{false};  // RenderThreadRunning
+std::atomic<bool> g_lockstep{false};
+std::atomic<uint64_t> g_composed{0};
+
+// Lockstep hand-over: the main thread raises `requested`, the render thread answers with `done`.
+std::mutex g_step_lock;
+std::condition_variable g_step_cv;
+uint64_t g_requested = 0;
+uint64_t g_done = 0;
+
+// One frame: compose by mode and present. False when the scene was held or rendering is off.
+bool RenderOneFrame() {
+  if (!TryBeginFrame()) return false;
+  ComposeFrameByMode();
+  g_composed.fetch_add(1, std::memory_order_relaxed);
+  if (AtomicLoad(RenderEnabled) == 1 || AtomicLoad(GameMode) == ModeMovie) PresentFrameDirect3D(0, FrameBuffer);
+  EndFrame();
+  ResetLogicLead();
+  return true;
+}
+}  // namespace
+
+void ComposeFrameByMode() {
+  const int32_t mode = AtomicLoad(GameMode);
+  if (mode == ModeMovie) return;  // the frame keeps its content
+  if (mode == 54 || mode == 55 || mode == 56 || mode == 58 || mode == 59) return DrawChart();
+  if (mode >= 65 && mode <= 68) return DrawSystemMenu();
+  if (mode == ModeBacklog) return DrawBacklog();
+  if (mode == ModeCustomMenu) return DrawCustomMenu();
+  if (mode == 61 || mode == 62) return DrawProcessMenu();
+  if (mode == ModeCustomSelect) return DrawChoiceWindow();
+  if (mode < 50) return ComposeSceneFrame();
+  if (mode == ModeConfirm) return DrawConfirmBox();
+  if (mode >= 51) return DrawSaveMenu();
+  DrawOptionScreen();
+}
+
+void RenderThreadMain() {
+  MarkRenderThread();
+  SetTimerResolution(true);
+  while (g_running.load(std::memory_order_acquire)) {
+    if (g_lockstep.load(std::memory_order_acquire)) {
+      std::unique_lock<std::mutex> lock(g_step_lock);
+      g_step_cv.wait(lock, [] { return g_requested > g_done || !g_running.load(); });
+      if (!g_running.load()) break;
+      lock.unlock();
+      RenderOneFrame();
+      lock.lock();
+      g_done = g_requested;
+      g_step_cv.notify_all();
+      continue;
+    }
+    const uint32_t t = NowMs();
+    if (!RenderOneFrame()) {
+      SleepMs(1);
+      continue;
+    }
+    int32_t left = int32_t(t + 33 - NowMs());
+    if (left > 0) SleepMs(left);
+  }
+}
+
+void StartRenderThread() {
+  if (g_running.exchange(true)) return;
+  g_thread = std::thread(RenderThreadMain);
+}
+
+void StopRenderThread() {
+  {
+    std::lock_guard<std::mutex> lock(g_step_lock);
+    g_running.store(false, std::memory_order_release);
+  }
+  g_step_cv.notify_all();
+  if (g_thread.joinable()) g_thread.join();
+}
+
+bool IsRenderThreadRunning() { return g_running.load(); }
+
+void SetLockstep(bool on) { g_lockstep.store(on, std::memory_order_release); }
+bool IsLockstep() { return g_lockstep.load(std::memory_order_acquire); }
+
+void RunLockstepFrame() {
+  std::unique_lock<std::mutex> lock(g_step_lock);
+  if (!g_running.load()) return;
+  const uint64_t want = ++g_requested;
+  g_step_cv.notify_all();
+  g_step_cv.wait(lock, [&] { return g_done >= want || !g_running.load(); });
+}
+
+uint64_t ComposedFrameCount() { return g_composed.load(); }

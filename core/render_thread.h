@@ -1,0 +1,20 @@
+// The render thread: composes a frame by GameMode every 33 ms and presents it.
+#pragma once
+#include <cstdint>
+
+void RenderThreadMain();
+void StartRenderThread();
+// Clears the run flag, wakes the thread and waits for its end.
+void StopRenderThread();
+bool IsRenderThreadRunning();
+
+// Composes the frame of the current GameMode into FrameBuffer (one pass of the table).
+void ComposeFrameByMode();
+
+// Lockstep (virtual clock): the render thread composes exactly one frame per request.
+void SetLockstep(bool on);
+bool IsLockstep();
+// Main thread, lockstep: asks for one frame and waits until it is composed and submitted.
+void RunLockstepFrame();
+// Frames composed since start (tests).
+uint64_t ComposedFrameCount();

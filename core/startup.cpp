@@ -1,0 +1,219 @@
+#include "core/startup.h"
+
+#include <algorithm>
+
+#include "core/cpu.h"
+#include "core/game_state.h"
+#include "core/image_archive.h"
+#include "core/keyboard_hook.h"
+#include "core/main_loop.h"
+#include "core/presenter_d3d.h"
+#include "core/render_thread.h"
+#include "core/scene_lock.h"
+#include "core/screen_buffers.h"
+#include "core/settings.h"
+#include "core/settings_files.h"
+#include "core/system_ini.h"
+#include "core/window_proc.h"
+#include "input/confirm_box.h"
+#include "media/file_movie.h"
+#include "media/jpeg_movie.h"
+#include "media/memory_movie.h"
+#include "media/sound_device.h"
+#include "media/sound_lines.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "scene/characters.h"
+#include "scene/frame_update.h"
+#include "scene/message_font.h"
+#include "scene/name_plate.h"
+#include "scene/transition.h"
+#include "screens/backlog.h"
+#include "screens/option_screen.h"
+#include "screens/part_record.h"
+#include "screens/save_menu.h"
+#include "script/executor.h"
+#include "script/flow_commands.h"
+#include "script/message_commands.h"
+#include "script/movie_script.h"
+#include "script/script_store.h"
+
+#include <cstring>
+
+namespace {
+StartupOptions g_options;
+std::string g_pending_disc_folder;
+
+int OuterWidth(int client_width) { return client_width + 2 * kDialogFrameWidth; }
+int OuterHeight(int client_height) { return client_height + 2 * kDialogFrameHeight + kCaptionHeight; }
+}  // namespace
+
+void SetStartupOptions(const StartupOptions& options) { g_options = options; }
+
+void CentreOnDesktop(int outer_width, int outer_height, int* x, int* y) {
+  int dw = 0, dh = 0;
+  GetDesktopSize(&dw, &dh);
+  *x = dw / 2 - outer_width / 2;
+  *y = std::max(0, dh / 2 - outer_height / 2);
+}
+
+bool CheckNotRunFromDisc() {
+  static const char* const kInstallFiles[] = {"install.exe", "install.dat", "uninstalla.dat", "uninstallb.dat",
+                                              "redist\\dxsetup.exe"};
+  int found = 0;
+  for (const char* f : kInstallFiles) found += FileExists(f) ? 1 : 0;
+  if (found == 5 && IsFolderOnCdRom(GetWorkingFolder())) {
+    ShowMessageBox(Sjis("CD-ROMドライブから起動はできません。"), Sjis("確認"));
+    return false;
+  }
+  return true;
+}
+
+bool InitializeEngine() {
+  if (!CheckNotRunFromDisc()) return false;
+  CheckDesktopAspect();
+  std::memset(TransitionTable, 0, sizeof TransitionTable);
+  std::memset(SetButtonRecords, 0, sizeof SetButtonRecords);
+  if (!DirectoryExists("data")) MakeDirectory("data");
+  if (!CreateSoundDevice()) return false;
+  if (!LoadSystemFiles()) ApplyBuiltInSettings();
+  CreateScreenBuffers();
+  CreateMessageFont();
+  ResetGameState();
+  SaveOtherWindowPlacements();
+  MouseScale = 1.0f;
+  int dw = 0, dh = 0;
+  GetDesktopSize(&dw, &dh);
+  if (dw > 1024 && dh > 800) {
+    WindowedWidth = 1024;
+  } else {
+    WindowedWidth = 800;
+    SetGameWindowClientSize(800, 600);
+    int x = 0, y = 0;
+    CentreOnDesktop(OuterWidth(800), OuterHeight(600), &x, &y);
+    MouseScale = 0.78125f;
+    WindowedRect = {x, y, OuterWidth(800), OuterHeight(600)};
+  }
+  InitDirect3D(ScreenWidth, ScreenHeight, 1);
+  SetGameWindowPosition(WindowedRect.X, WindowedRect.Y);
+  if (FullScreen) {
+    ShowGameWindow();
+    PrepareFullScreen();
+    AltTabAllowed = 1;
+    EnterFullScreen();
+  }
+  Direct3DPresent = 1;
+  SaveSystemFiles();
+  RestoreGameWindow();
+  AtomicStore(RenderEnabled, uint8_t(1));
+  NameTemplateLoaded = 0;
+  SkipForbidden = 0;
+  SystemLocked = 0;
+  MovieBackgroundRecord = MovieBackgroundRecordData{};
+  WindowOptionFlag = 0;
+  NoOpHook(0);
+  return true;
+}
+
+bool ShutdownEngine() {
+  // Held to the end: no frame is drawn after this point.
+  LockLogic();
+  CloseAviFrameReader();
+  CloseJpegMovie();
+  FreeSaveMenu();
+  if (TransitionTable[1].State & kStateLoopingMovie) TransitionTable[1].State &= ~kStateLoopingMovie;
+  for (int line = 0; line < 5; ++line) StopSoundLine(line);
+  ShutdownSound();
+  SaveSystemFiles();
+  ReleaseScreenBuffers();
+  FreeNameWindow();
+  FreeCharacterLayers();
+  DestroyMessageFont();
+  FreeBacklog();
+  ReleaseDirect3D();
+  FreeImageScratch();
+  NoOpHook(1);
+  UnlockLogic();
+  return true;
+}
+
+int WinMain() {
+  MarkMainThread();
+  UseVirtualClock(g_options.lockstep);
+  SetLockstep(g_options.lockstep);
+  // The blends need the probe before anything is drawn.
+  ProbeCpu();
+  if (!FileExists("System.ini")) SetWorkingFolder(ProgramFolder());
+  if (!LoadScriptSets()) return 1;
+  if (!ReadSystemIni()) return 1;
+  AtomicStore(QuitRequested, int32_t(0));
+
+  if (!AcquireInstanceLock(GameTitle)) {
+    ShowMessageBox(Sjis("既に起動しています。"), Sjis("警告"));
+    return -1;
+  }
+  if (!InitVideo() || !CreateGameWindow(GameTitle, ScreenWidth, ScreenHeight)) {
+    ShowMessageBox(Sjis("ウィンドウを作成できません。"), Sjis("エラー"));
+    ReleaseInstanceLock();
+    ReleaseScriptSets();
+    return 1;
+  }
+  SetMainWindow(GameWindowHandle());
+  StopTextInput();
+  int x = 0, y = 0;
+  CentreOnDesktop(OuterWidth(ScreenWidth), OuterHeight(ScreenHeight), &x, &y);
+  WindowedRect = {x, y, OuterWidth(ScreenWidth), OuterHeight(ScreenHeight)};
+
+  if (!InitializeEngine()) {
+    DestroyGameWindow();
+    ShutdownVideo();
+    ReleaseInstanceLock();
+    ReleaseScriptSets();
+    return 2;
+  }
+  SeedRandom(g_options.has_seed ? g_options.seed : NowMs());
+  SetTimerResolution(true);
+  AtomicStore(RenderEnabled, uint8_t(1));
+  FocusGameWindow();
+  InstallKeyboardHook();
+
+  RunMessageLoop();
+
+  RemoveKeyboardHook();
+  SetTimerResolution(false);
+  ReleaseScriptSets();
+  ShutdownEngine();
+  FreeOptionImages();
+  ReleaseWindowMovie();
+  DestroyGameWindow();
+  ShutdownVideo();
+  ReleaseInstanceLock();
+  return 0;
+}
+
+bool OpenDiscFolder(const std::string& folder_sjis) {
+  std::string folder = Cp932ToUtf8(folder_sjis);
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  for (const VolumeInfo& v : ListVolumes()) {
+    if (!v.fixed_or_cdrom || v.label != "BRIMWELL") continue;
+    if (FullScreen == 1) {
+      SceneLockGuard lock;
+      MinimizeGameWindow();
+    }
+    std::string root = v.root;
+    if (root.empty() || root.back() != '/') root += '/';
+    OpenWithDesktop(root + folder + "/");
+    return true;
+  }
+  if (GameMode != ModeConfirm) {
+    g_pending_disc_folder = folder_sjis;
+    OpenConfirmBox(6, 0);
+  }
+  return false;
+}
+
+const std::string& PendingDiscFolder() { return g_pending_disc_folder; }

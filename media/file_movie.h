@@ -1,0 +1,5 @@
+// File movies and the window player.
+#pragma once
+
+void StopFileMovie();
+void ReleaseWindowMovie();

@@ -1,0 +1,4 @@
+// Picture-sequence movies.
+#pragma once
+
+void CloseJpegMovie();

@@ -1,0 +1,15 @@
+// Stand-ins for sound and movie pieces that are not built yet.
+#include "media/file_movie.h"
+#include "media/jpeg_movie.h"
+#include "media/memory_movie.h"
+#include "media/sound_device.h"
+#include "media/sound_lines.h"
+
+// Stand-in: no sound device yet; the start goes on silent.
+bool CreateSoundDevice() { return true; }
+void ShutdownSound() {}
+void StopSoundLine(int) {}
+void CloseJpegMovie() {}
+void StopFileMovie() {}
+void ReleaseWindowMovie() {}
+void CloseAviFrameReader() {}

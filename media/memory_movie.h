@@ -1,0 +1,4 @@
+// Memory movies and the movie archive.
+#pragma once
+
+void CloseAviFrameReader();

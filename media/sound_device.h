@@ -1,0 +1,5 @@
+// The sound device and its buffers.
+#pragma once
+
+bool CreateSoundDevice();
+void ShutdownSound();

@@ -1,0 +1,4 @@
+// Sound lines.
+#pragma once
+
+void StopSoundLine(int line);

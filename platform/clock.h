@@ -1,0 +1,26 @@
+// Millisecond clock, real or virtual.
+#pragma once
+#include <cstdint>
+
+// A 32-bit uptime-like clock starting at a large base, so 0 always means "long ago".
+// Take differences as int32_t(now - then).
+uint32_t NowMs();
+
+// Sleeps. On the virtual clock a sleep by the main thread advances the clock by
+// `ms` instead of waiting; other threads only yield.
+void SleepMs(int ms);
+
+// Switches to the virtual clock (tests, headless runner). It starts at the base.
+void UseVirtualClock(bool on);
+bool IsVirtualClock();
+void AdvanceVirtualClock(uint32_t ms);
+void SetVirtualClock(uint32_t now);
+
+// Marks the calling thread as the main thread (the one whose sleeps advance the virtual clock).
+void MarkMainThread();
+bool IsMainThread();
+
+// Timer resolution: Linux timers are already fine-grained; kept for the call sites.
+void SetTimerResolution(bool fine);
+
+constexpr uint32_t kClockBaseMs = 10000000;

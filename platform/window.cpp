@@ -1,0 +1,301 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "platform/presenter.h"
+#include "platform/text.h"
+
+namespace {
+bool g_video = false;
+SDL_Window* g_window = nullptr;
+std::mutex g_inject_lock;
+std::deque<PlatformEvent> g_injected;
+std::atomic<bool> g_keys[int(Key::Count)];
+std::atomic<bool> g_left{false}, g_right{false};
+std::atomic<int> g_focus_override{-1};
+std::atomic<bool> g_focus{false};
+std::atomic<int> g_desktop_w{0}, g_desktop_h{0};
+std::atomic<int> g_pointer_x{0}, g_pointer_y{0};
+bool g_minimized = false;
+
+const char* const kKeyNames[] = {"ctrl", "shift", "enter", "space", "escape", "up", "down", "left",
+                                 "right", "pageup", "pagedown", "backspace", "f1", "f2", "f3", "f4",
+                                 "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+static_assert(sizeof kKeyNames / sizeof kKeyNames[0] == size_t(Key::Count));
+
+bool MapScancode(SDL_Scancode sc, Key* key) {
+  switch (sc) {
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: *key = Key::Ctrl; return true;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: *key = Key::Shift; return true;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: *key = Key::Enter; return true;
+    case SDL_SCANCODE_SPACE: *key = Key::Space; return true;
+    case SDL_SCANCODE_ESCAPE: *key = Key::Escape; return true;
+    case SDL_SCANCODE_UP: *key = Key::Up; return true;
+    case SDL_SCANCODE_DOWN: *key = Key::Down; return true;
+    case SDL_SCANCODE_LEFT: *key = Key::Left; return true;
+    case SDL_SCANCODE_RIGHT: *key = Key::Right; return true;
+    case SDL_SCANCODE_PAGEUP: *key = Key::PageUp; return true;
+    case SDL_SCANCODE_PAGEDOWN: *key = Key::PageDown; return true;
+    case SDL_SCANCODE_BACKSPACE: *key = Key::Backspace; return true;
+    default:
+      if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) {
+        *key = Key(int(Key::F1) + (sc - SDL_SCANCODE_F1));
+        return true;
+      }
+      return false;
+  }
+}
+
+// Updates the kept state for an event about to be delivered.
+void Track(const PlatformEvent& ev) {
+  switch (ev.type) {
+    case EventType::KeyDown: g_keys[int(ev.key)] = true; break;
+    case EventType::KeyUp: g_keys[int(ev.key)] = false; break;
+    case EventType::LeftDown: g_left = true; break;
+    case EventType::LeftUp: g_left = false; break;
+    case EventType::RightDown: g_right = true; break;
+    case EventType::RightUp: g_right = false; break;
+    case EventType::FocusGained: g_focus = true; break;
+    case EventType::FocusLost:
+      g_focus = false;
+      break;
+    default: break;
+  }
+  if (ev.type == EventType::LeftDown || ev.type == EventType::RightDown || ev.type == EventType::MouseMove ||
+      ev.type == EventType::LeftUp || ev.type == EventType::RightUp) {
+    g_pointer_x = ev.x;
+    g_pointer_y = ev.y;
+  }
+}
+
+bool Translate(const SDL_Event& e, PlatformEvent* ev) {
+  *ev = PlatformEvent{};
+  switch (e.type) {
+    case SDL_QUIT: ev->type = EventType::Close; return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (e.button.button == SDL_BUTTON_LEFT) ev->type = down ? EventType::LeftDown : EventType::LeftUp;
+      else if (e.button.button == SDL_BUTTON_RIGHT) ev->type = down ? EventType::RightDown : EventType::RightUp;
+      else return false;
+      ev->x = e.button.x;
+      ev->y = e.button.y;
+      if (down && e.button.clicks == 2 && e.button.y < 0) ev->type = EventType::CaptionDoubleClick;
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      ev->type = EventType::MouseMove;
+      ev->x = e.motion.x;
+      ev->y = e.motion.y;
+      return true;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.y == 0) return false;  // horizontal only
+      ev->type = EventType::Wheel;
+      ev->wheel = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) > 0 ? 1 : -1;
+      SDL_GetMouseState(&ev->x, &ev->y);
+      return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (!MapScancode(e.key.keysym.scancode, &ev->key)) return false;
+      ev->type = e.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
+      return true;
+    case SDL_RENDER_DEVICE_RESET:
+    case SDL_RENDER_TARGETS_RESET:
+      ev->type = EventType::DeviceReset;
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: ev->type = EventType::FocusGained; return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST: ev->type = EventType::FocusLost; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          ev->type = EventType::Resized;
+          ev->x = e.window.data1;
+          ev->y = e.window.data2;
+          return true;
+        case SDL_WINDOWEVENT_MINIMIZED: g_minimized = true; ev->type = EventType::Minimized; return true;
+        case SDL_WINDOWEVENT_RESTORED: g_minimized = false; ev->type = EventType::Restored; return true;
+        case SDL_WINDOWEVENT_CLOSE: ev->type = EventType::Close; return true;
+        default: return false;
+      }
+    default: return false;
+  }
+}
+}  // namespace
+
+bool KeyFromName(const std::string& name, Key* key) {
+  for (int i = 0; i < int(Key::Count); ++i) {
+    if (name == kKeyNames[i]) {
+      *key = Key(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool InitVideo() {
+  if (g_video) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  g_video = true;
+  return true;
+}
+
+void ShutdownVideo() {
+  DestroyGameWindow();
+  if (g_video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  g_video = false;
+}
+
+bool IsVideoAvailable() { return g_video; }
+
+bool CreateGameWindow(const std::string& caption_sjis, int client_width, int client_height) {
+  if (!g_video) return false;
+  std::string caption = Cp932ToUtf8(caption_sjis);
+  g_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, client_width,
+                              client_height, SDL_WINDOW_HIDDEN);
+  g_minimized = false;
+  return g_window != nullptr;
+}
+
+void DestroyGameWindow() {
+  ShutdownPresenter();
+  if (g_window) SDL_DestroyWindow(g_window);
+  g_window = nullptr;
+}
+
+bool HasGameWindow() { return g_window != nullptr; }
+void* GameWindowHandle() { return g_window; }
+
+void SetGameWindowCaption(const std::string& caption_sjis) {
+  if (g_window) SDL_SetWindowTitle(g_window, Cp932ToUtf8(caption_sjis).c_str());
+}
+
+void SetGameWindowPosition(int x, int y) {
+  // The engine places the outer frame; SDL places the client area.
+  if (g_window) SDL_SetWindowPosition(g_window, x + kDialogFrameWidth, y + kDialogFrameHeight + kCaptionHeight);
+}
+
+void GetGameWindowPosition(int* x, int* y) {
+  *x = *y = 0;
+  if (!g_window) return;
+  SDL_GetWindowPosition(g_window, x, y);
+  *x -= kDialogFrameWidth;
+  *y -= kDialogFrameHeight + kCaptionHeight;
+}
+
+void SetGameWindowClientSize(int width, int height) {
+  if (g_window) SDL_SetWindowSize(g_window, width, height);
+}
+
+void GetGameWindowClientSize(int* width, int* height) {
+  *width = *height = 0;
+  if (g_window) SDL_GetWindowSize(g_window, width, height);
+}
+
+void ShowGameWindow() {
+  if (g_window) SDL_ShowWindow(g_window);
+}
+void MinimizeGameWindow() {
+  if (g_window) SDL_MinimizeWindow(g_window);
+  g_minimized = true;
+}
+void RestoreGameWindow() {
+  if (!g_window) return;
+  SDL_ShowWindow(g_window);
+  SDL_RestoreWindow(g_window);
+  g_minimized = false;
+}
+bool IsGameWindowMinimized() {
+  if (!g_window) return false;
+  return g_minimized || (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+void FocusGameWindow() {
+  if (g_window) SDL_RaiseWindow(g_window);
+}
+void SetGameWindowBorderless(bool borderless) {
+  if (!g_window) return;
+  SDL_SetWindowBordered(g_window, borderless ? SDL_FALSE : SDL_TRUE);
+}
+void SetGameWindowTopmost(bool topmost) {
+  if (g_window) SDL_SetWindowAlwaysOnTop(g_window, topmost ? SDL_TRUE : SDL_FALSE);
+}
+void StopTextInput() {
+  if (g_video) SDL_StopTextInput();
+}
+
+bool PollEvent(PlatformEvent* ev) {
+  {
+    std::lock_guard<std::mutex> guard(g_inject_lock);
+    if (!g_injected.empty()) {
+      *ev = g_injected.front();
+      g_injected.pop_front();
+      Track(*ev);
+      return true;
+    }
+  }
+  if (!g_video) return false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (Translate(e, ev)) {
+      Track(*ev);
+      return true;
+    }
+  }
+  return false;
+}
+
+void InjectEvent(const PlatformEvent& ev) {
+  std::lock_guard<std::mutex> guard(g_inject_lock);
+  g_injected.push_back(ev);
+}
+
+bool IsKeyDown(Key key) { return key < Key::Count && g_keys[int(key)].load(); }
+bool IsLeftButtonDown() { return g_left; }
+bool IsRightButtonDown() { return g_right; }
+void ResetKeyState() {
+  for (auto& k : g_keys) k = false;
+  g_left = g_right = false;
+}
+
+bool IsGameWindowForeground() {
+  int o = g_focus_override.load();
+  if (o >= 0) return o == 1;
+  return g_focus.load();
+}
+void SetFocusOverride(int value) { g_focus_override = value; }
+
+void GetDesktopSize(int* width, int* height) {
+  if (g_desktop_w > 0 && g_desktop_h > 0) {
+    *width = g_desktop_w;
+    *height = g_desktop_h;
+    return;
+  }
+  SDL_DisplayMode mode;
+  if (g_video && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    *width = mode.w;
+    *height = mode.h;
+  } else {
+    *width = 1920;
+    *height = 1080;
+  }
+}
+void SetDesktopSizeOverride(int width, int height) {
+  g_desktop_w = width;
+  g_desktop_h = height;
+}
+
+void GetPointerPosition(int* x, int* y) {
+  *x = g_pointer_x;
+  *y = g_pointer_y;
+}
+
+void WarpPointer(int x, int y) {
+  g_pointer_x = x;
+  g_pointer_y = y;
+  if (g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS)) SDL_WarpMouseInWindow(g_window, x, y);
+}

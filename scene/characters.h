@@ -1,0 +1,4 @@
+// Character layers.
+#pragma once
+
+void FreeCharacterLayers();

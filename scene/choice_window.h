@@ -1,0 +1,4 @@
+// The choice window.
+#pragma once
+
+void DrawChoiceWindow();

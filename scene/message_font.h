@@ -1,0 +1,5 @@
+// The message font.
+#pragma once
+
+bool CreateMessageFont();
+void DestroyMessageFont();

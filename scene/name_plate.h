@@ -1,0 +1,4 @@
+// The name plate.
+#pragma once
+
+void FreeNameWindow();

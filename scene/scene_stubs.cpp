@@ -1,0 +1,21 @@
+// Stand-ins for scene pieces that are not built yet.
+#include "core/game_state.h"
+#include "scene/characters.h"
+#include "scene/choice_window.h"
+#include "scene/frame_update.h"
+#include "scene/message_font.h"
+#include "scene/name_plate.h"
+#include "scene/transition.h"
+
+void SkipTransition() {}
+void UpdateScene() {}
+// Stand-in reset: the scene run mode with nothing on screen.
+void ResetGameState() {
+  GameMode = 7;
+  ScriptRuns = 1;
+}
+bool CreateMessageFont() { return true; }
+void DestroyMessageFont() {}
+void FreeNameWindow() {}
+void FreeCharacterLayers() {}
+void DrawChoiceWindow() {}

@@ -1,0 +1,5 @@
+// The backlog screen.
+#pragma once
+
+void DrawBacklog();
+void FreeBacklog();

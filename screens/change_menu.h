@@ -1,0 +1,4 @@
+// The change menu.
+#pragma once
+
+void FreeChangeMenu();

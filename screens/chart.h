@@ -1,0 +1,4 @@
+// The flow chart screen.
+#pragma once
+
+void DrawChart();

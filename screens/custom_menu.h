@@ -1,0 +1,4 @@
+// The custom menu.
+#pragma once
+
+void DrawCustomMenu();

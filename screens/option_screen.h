@@ -1,0 +1,5 @@
+// The option screen.
+#pragma once
+
+void DrawOptionScreen();
+void FreeOptionImages();

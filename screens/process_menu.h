@@ -1,0 +1,4 @@
+// The process menu.
+#pragma once
+
+void DrawProcessMenu();

@@ -1,0 +1,5 @@
+// The save and load screen.
+#pragma once
+
+void DrawSaveMenu();
+void FreeSaveMenu();

@@ -1,0 +1,26 @@
+// Stand-ins for menu screens that are not built yet. A screen that is not built
+// leaves FrameBuffer as it stands.
+#include "screens/backlog.h"
+#include "screens/change_menu.h"
+#include "screens/chart.h"
+#include "screens/custom_menu.h"
+#include "screens/option_screen.h"
+#include "screens/process_menu.h"
+#include "screens/save_menu.h"
+#include "screens/sound_dialogs.h"
+#include "screens/system_menu.h"
+#include "screens/window_color.h"
+
+void DrawChart() {}
+void DrawSystemMenu() {}
+void DrawBacklog() {}
+void FreeBacklog() {}
+void DrawCustomMenu() {}
+void DrawProcessMenu() {}
+void DrawSaveMenu() {}
+void FreeSaveMenu() {}
+void DrawOptionScreen() {}
+void FreeOptionImages() {}
+void RefreshFileListWindow() {}
+void FreeChangeMenu() {}
+void ApplyWindowColor() {}

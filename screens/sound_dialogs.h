@@ -1,0 +1,4 @@
+// The sound-settings dialogs and the debug window.
+#pragma once
+
+void RefreshFileListWindow();

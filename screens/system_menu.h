@@ -1,0 +1,4 @@
+// The system menu.
+#pragma once
+
+void DrawSystemMenu();

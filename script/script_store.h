@@ -1,0 +1,5 @@
+// The script archives and the script sets.
+#pragma once
+
+bool LoadScriptSets();
+void ReleaseScriptSets();

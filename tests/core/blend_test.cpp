@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "core/blend.h"
+#include "core/cpu.h"
+
+namespace {
+struct BlendTest : testing::Test {
+  void SetUp() override {
+    ProbeCpu();
+    ForceNoMmxForTest(false);
+  }
+};
+
+using Plain = int (*)(uint8_t*, const uint8_t*, int, int);
+using Masked = int (*)(uint8_t*, const uint8_t*, const uint8_t*, int, int);
+}  // namespace
+
+TEST_F(BlendTest, WorkedExamples) {
+  struct Case {
+    const char* name;
+    uint8_t d, s, m;
+    int alpha;
+    int which;  // 0 plain, 1 masked, 2 biased
+    uint8_t want;
+  } cases[] = {
+      {"255 over 0 at 255 is not a copy", 0, 255, 0, 255, 0, 254},
+      {"0 over 255 at 255", 255, 0, 0, 255, 0, 0},
+      {"alpha 0 keeps the destination", 77, 200, 0, 0, 0, 77},
+      {"alpha 256 is an exact copy", 3, 250, 0, 256, 0, 250},
+      {"alpha 256 copies downward too", 250, 3, 0, 256, 0, 3},
+      {"masked 200 over 0, mask and alpha 255", 0, 200, 255, 255, 1, 198},
+      {"mask 0 keeps the destination", 90, 10, 0, 255, 1, 90},
+      {"mask 255 with alpha 256 copies the mask step", 0, 255, 255, 256, 1, 254},
+      {"biased rounds a brighter source up", 0, 100, 128, 256, 2, 50},
+      {"biased: a darker source by a small product lowers by 1", 100, 99, 96, 256, 2, 99},
+      {"biased mask 0 adds nothing", 100, 200, 0, 256, 2, 100},
+  };
+  for (const Case& c : cases) {
+    uint8_t d[8], s[8], m[8];
+    std::fill(d, d + 8, c.d);
+    std::fill(s, s + 8, c.s);
+    std::fill(m, m + 8, c.m);
+    int r = c.which == 0 ? BlendSpan(d, s, 8, c.alpha)
+            : c.which == 1 ? BlendSpanMasked(d, s, m, 8, c.alpha)
+                           : BlendSpanMaskedBiased(d, s, m, 8, c.alpha);
+    EXPECT_EQ(r, 0) << c.name;
+    for (uint8_t v : d) EXPECT_EQ(int(v), int(c.want)) << c.name;
+  }
+}
+
+TEST_F(BlendTest, RefusedCountsWriteNothing) {
+  for (int count : {0, 12, -8, 7}) {
+    std::vector<uint8_t> d(32, 5), s(32, 200), m(32, 255);
+    EXPECT_EQ(BlendSpan(d.data(), s.data(), count, 128), -2) << count;
+    EXPECT_EQ(BlendSpanMasked(d.data(), s.data(), m.data(), count, 128), -2) << count;
+    EXPECT_EQ(BlendSpanMaskedBiased(d.data(), s.data(), m.data(), count, 128), -2) << count;
+    EXPECT_EQ(d, std::vector<uint8_t>(32, 5));
+  }
+  std::vector<uint8_t> d(16, 5), s(16, 200);
+  EXPECT_EQ(BlendSpan(d.data(), s.data(), 8, 128), 0);
+  EXPECT_NE(d[7], 5);
+  EXPECT_EQ(d[8], 5);  // exactly 8 bytes changed
+  ForceNoMmxForTest(true);
+  std::vector<uint8_t> e(8, 5);
+  EXPECT_EQ(BlendSpan(e.data(), s.data(), 8, 128), -1);
+  EXPECT_EQ(e, std::vector<uint8_t>(8, 5));
+  ForceNoMmxForTest(false);
+}
+
+TEST_F(BlendTest, FastPathsMatchTheReferenceOverEveryByteTriple) {
+  // Every destination and source byte against a spread of masks and alphas, and
+  // unaligned spans of every tail length.
+  std::vector<uint8_t> dst, src, mask;
+  for (int d = 0; d < 256; ++d)
+    for (int s = 0; s < 256; ++s) {
+      dst.push_back(uint8_t(d));
+      src.push_back(uint8_t(s));
+      mask.push_back(uint8_t((d * 7 + s * 13) & 255));
+    }
+  const int n = int(dst.size());
+  for (int alpha : {0, 1, 96, 127, 128, 200, 255, 256}) {
+    for (int pass = 0; pass < 3; ++pass) {
+      std::vector<uint8_t> a = dst, b = dst;
+      if (pass == 0) {
+        BlendSpan(a.data(), src.data(), n, alpha);
+        BlendSpanReference(b.data(), src.data(), n, alpha);
+      } else if (pass == 1) {
+        BlendSpanMasked(a.data(), src.data(), mask.data(), n, alpha);
+        BlendSpanMaskedReference(b.data(), src.data(), mask.data(), n, alpha);
+      } else {
+        BlendSpanMaskedBiased(a.data(), src.data(), mask.data(), n, alpha);
+        BlendSpanMaskedBiasedReference(b.data(), src.data(), mask.data(), n, alpha);
+      }
+      ASSERT_EQ(a, b) << "blend " << pass << " alpha " << alpha;
+    }
+  }
+  std::mt19937 rng(7);
+  for (int offset = 1; offset < 8; ++offset) {
+    for (int count = 8; count <= 64; count += 8) {
+      std::vector<uint8_t> d(count + offset), s(count + offset), m(count + offset);
+      for (size_t i = 0; i < d.size(); ++i) d[i] = rng(), s[i] = rng(), m[i] = rng();
+      auto a = d, b = d;
+      BlendSpanMaskedBiased(a.data() + offset, s.data() + offset, m.data() + offset, count, 173);
+      BlendSpanMaskedBiasedReference(b.data() + offset, s.data() + offset, m.data() + offset, count, 173);
+      ASSERT_EQ(a, b);
+    }
+  }
+}

@@ -1,0 +1,42 @@
+// Small helpers shared by the tests.
+#pragma once
+#include <string>
+#include <vector>
+
+// A fresh folder under /tmp, removed with its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// Changes the working folder for a scope.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const std::string& folder);
+  ~ScopedWorkingFolder();
+
+ private:
+  std::string old_;
+};
+
+void WriteTextFile(const std::string& path, const std::string& text);
+std::string ReadTextFile(const std::string& path);
+
+struct ProgramResult {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+// Runs a program with an argument vector (no shell), capturing its output.
+ProgramResult RunProgram(const std::vector<std::string>& argv);
+
+// Packs a source folder with vnrt-pack into a new game folder; fails the test on error.
+std::string PackFixture(const std::string& src, const std::string& out);
