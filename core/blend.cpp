@@ -1,12 +1,14 @@
 #include "core/blend.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "core/cpu.h"
 
-// The arithmetic works on 16-bit lanes: the difference times the factor is wrapped to
-// 16 bits and shifted logically by 8, then added to the destination as a byte.
-// Alpha 256 multiplies by 256: (y - x) * 256 >> 8 wraps to y - x, an exact copy.
+// The blend arithmetic x + (((y - x) * f) mod 65536 >> 8), taken mod 256, equals
+// floor((x * (256 - f) + y * f) / 256) for every f in 0..256, and that sum fits in an
+// unsigned 16-bit lane. The plain and masked blends use that form; the biased blend
+// keeps the wrapped product, whose saturation at 65535 it needs.
+// Alpha 256 is an exact copy.
 
 namespace {
 
@@ -22,33 +24,146 @@ inline bool Refused(int count, int* result) {
   return false;
 }
 
-// step() on 8 bytes held as 16-bit lanes.
-inline __m128i Step16(__m128i x, __m128i y, __m128i f) {
-  __m128i p = _mm_mullo_epi16(_mm_sub_epi16(y, x), f);
-  return _mm_add_epi16(x, _mm_srli_epi16(p, 8));
+inline uint8_t BiasedStep(uint8_t d, uint8_t s, uint8_t m) {
+  uint32_t p = uint16_t((int(s) - int(d)) * m);
+  p = p + 96 > 65535 ? 65535 : p + 96;
+  return uint8_t(d + (p >> 8));
 }
 
-// Lanes back to bytes: the low byte of each lane (the sum is taken mod 256).
-inline __m128i PackLow(__m128i lo, __m128i hi) {
-  const __m128i low_bytes = _mm_set1_epi16(0x00ff);
-  return _mm_packus_epi16(_mm_and_si128(lo, low_bytes), _mm_and_si128(hi, low_bytes));
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
 }
+
+// ---- SSE2, 16 bytes a step ----
+inline __m128i Lerp16(__m128i x, __m128i y, __m128i f, __m128i g) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, g), _mm_mullo_epi16(y, f)), 8);
+}
+
+inline __m128i Biased16(__m128i x, __m128i y, __m128i m) {
+  const __m128i low = _mm_set1_epi16(0x00ff);
+  __m128i p = _mm_adds_epu16(_mm_mullo_epi16(_mm_sub_epi16(y, x), m), _mm_set1_epi16(96));
+  return _mm_and_si128(_mm_add_epi16(x, _mm_srli_epi16(p, 8)), low);
+}
+
+int PlainSse2(uint8_t* dst, const uint8_t* src, int count, int alpha, int i) {
+  const __m128i z = _mm_setzero_si128(), f = _mm_set1_epi16(int16_t(alpha)), g = _mm_set1_epi16(int16_t(256 - alpha));
+  for (; i + 16 <= count; i += 16) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i lo = Lerp16(_mm_unpacklo_epi8(d, z), _mm_unpacklo_epi8(s, z), f, g);
+    __m128i hi = Lerp16(_mm_unpackhi_epi8(d, z), _mm_unpackhi_epi8(s, z), f, g);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+int MaskedSse2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha, int i) {
+  const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  const __m128i f = _mm_set1_epi16(int16_t(alpha)), g = _mm_set1_epi16(int16_t(256 - alpha));
+  for (; i + 16 <= count; i += 16) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+    __m128i dlo = _mm_unpacklo_epi8(d, z), dhi = _mm_unpackhi_epi8(d, z);
+    __m128i mlo = _mm_unpacklo_epi8(m, z), mhi = _mm_unpackhi_epi8(m, z);
+    __m128i tlo = Lerp16(dlo, _mm_unpacklo_epi8(s, z), mlo, _mm_sub_epi16(full, mlo));
+    __m128i thi = Lerp16(dhi, _mm_unpackhi_epi8(s, z), mhi, _mm_sub_epi16(full, mhi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_packus_epi16(Lerp16(dlo, tlo, f, g), Lerp16(dhi, thi, f, g)));
+  }
+  return i;
+}
+
+int BiasedSse2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha, int i) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i f = _mm_set1_epi16(int16_t(alpha)), g = _mm_set1_epi16(int16_t(256 - alpha));
+  for (; i + 16 <= count; i += 16) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+    __m128i dlo = _mm_unpacklo_epi8(d, z), dhi = _mm_unpackhi_epi8(d, z);
+    __m128i tlo = Biased16(dlo, _mm_unpacklo_epi8(s, z), _mm_unpacklo_epi8(m, z));
+    __m128i thi = Biased16(dhi, _mm_unpackhi_epi8(s, z), _mm_unpackhi_epi8(m, z));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_packus_epi16(Lerp16(dlo, tlo, f, g), Lerp16(dhi, thi, f, g)));
+  }
+  return i;
+}
+
+// ---- AVX2, 32 bytes a step (unpack and pack both work per 128-bit half, so order holds) ----
+#define VNRT_AVX2 __attribute__((target("avx2")))
+
+VNRT_AVX2 inline __m256i Lerp32(__m256i x, __m256i y, __m256i f, __m256i g) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x, g), _mm256_mullo_epi16(y, f)), 8);
+}
+
+VNRT_AVX2 inline __m256i Biased32(__m256i x, __m256i y, __m256i m) {
+  const __m256i low = _mm256_set1_epi16(0x00ff);
+  __m256i p = _mm256_adds_epu16(_mm256_mullo_epi16(_mm256_sub_epi16(y, x), m), _mm256_set1_epi16(96));
+  return _mm256_and_si256(_mm256_add_epi16(x, _mm256_srli_epi16(p, 8)), low);
+}
+
+VNRT_AVX2 int PlainAvx2(uint8_t* dst, const uint8_t* src, int count, int alpha) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i f = _mm256_set1_epi16(int16_t(alpha)), g = _mm256_set1_epi16(int16_t(256 - alpha));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i lo = Lerp32(_mm256_unpacklo_epi8(d, z), _mm256_unpacklo_epi8(s, z), f, g);
+    __m256i hi = Lerp32(_mm256_unpackhi_epi8(d, z), _mm256_unpackhi_epi8(s, z), f, g);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+VNRT_AVX2 int MaskedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
+  const __m256i z = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+  const __m256i f = _mm256_set1_epi16(int16_t(alpha)), g = _mm256_set1_epi16(int16_t(256 - alpha));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
+    __m256i dlo = _mm256_unpacklo_epi8(d, z), dhi = _mm256_unpackhi_epi8(d, z);
+    __m256i mlo = _mm256_unpacklo_epi8(m, z), mhi = _mm256_unpackhi_epi8(m, z);
+    __m256i tlo = Lerp32(dlo, _mm256_unpacklo_epi8(s, z), mlo, _mm256_sub_epi16(full, mlo));
+    __m256i thi = Lerp32(dhi, _mm256_unpackhi_epi8(s, z), mhi, _mm256_sub_epi16(full, mhi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_packus_epi16(Lerp32(dlo, tlo, f, g), Lerp32(dhi, thi, f, g)));
+  }
+  return i;
+}
+
+VNRT_AVX2 int BiasedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i f = _mm256_set1_epi16(int16_t(alpha)), g = _mm256_set1_epi16(int16_t(256 - alpha));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
+    __m256i dlo = _mm256_unpacklo_epi8(d, z), dhi = _mm256_unpackhi_epi8(d, z);
+    __m256i tlo = Biased32(dlo, _mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(m, z));
+    __m256i thi = Biased32(dhi, _mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(m, z));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_packus_epi16(Lerp32(dlo, tlo, f, g), Lerp32(dhi, thi, f, g)));
+  }
+  return i;
+}
+
+bool g_allow_avx2 = true;
 
 }  // namespace
+
+void SetBlendAvx2Allowed(bool allowed) { g_allow_avx2 = allowed; }
 
 int BlendSpan(uint8_t* dst, const uint8_t* src, int count, int alpha) {
   int r = 0;
   if (Refused(count, &r)) return r;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i f = _mm_set1_epi16(int16_t(alpha));
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i lo = Step16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), f);
-    __m128i hi = Step16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), f);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), PackLow(lo, hi));
-  }
+  int i = (g_allow_avx2 && HasAvx2()) ? PlainAvx2(dst, src, count, alpha) : 0;
+  i = PlainSse2(dst, src, count, alpha, i);
   for (; i < count; ++i) dst[i] = BlendStep(dst[i], src[i], alpha);
   return 0;
 }
@@ -56,21 +171,8 @@ int BlendSpan(uint8_t* dst, const uint8_t* src, int count, int alpha) {
 int BlendSpanMasked(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
   int r = 0;
   if (Refused(count, &r)) return r;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i f = _mm_set1_epi16(int16_t(alpha));
-  const __m128i low_bytes = _mm_set1_epi16(0x00ff);
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
-    __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
-    __m128i tlo = _mm_and_si128(Step16(dlo, _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(m, zero)), low_bytes);
-    __m128i thi = _mm_and_si128(Step16(dhi, _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(m, zero)), low_bytes);
-    __m128i lo = Step16(dlo, tlo, f);
-    __m128i hi = Step16(dhi, thi, f);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), PackLow(lo, hi));
-  }
+  int i = (g_allow_avx2 && HasAvx2()) ? MaskedAvx2(dst, src, mask, count, alpha) : 0;
+  i = MaskedSse2(dst, src, mask, count, alpha, i);
   for (; i < count; ++i) dst[i] = BlendStep(dst[i], BlendStep(dst[i], src[i], mask[i]), alpha);
   return 0;
 }
@@ -78,33 +180,9 @@ int BlendSpanMasked(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int c
 int BlendSpanMaskedBiased(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
   int r = 0;
   if (Refused(count, &r)) return r;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i f = _mm_set1_epi16(int16_t(alpha));
-  const __m128i bias = _mm_set1_epi16(96);
-  const __m128i low_bytes = _mm_set1_epi16(0x00ff);
-  int i = 0;
-  auto biased = [&](__m128i x, __m128i y, __m128i m) {
-    __m128i p = _mm_mullo_epi16(_mm_sub_epi16(y, x), m);
-    // min(P + 96, 65535) on unsigned 16-bit lanes: adds_epu16 saturates.
-    p = _mm_adds_epu16(p, bias);
-    return _mm_and_si128(_mm_add_epi16(x, _mm_srli_epi16(p, 8)), low_bytes);
-  };
-  for (; i + 16 <= count; i += 16) {
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
-    __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
-    __m128i tlo = biased(dlo, _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(m, zero));
-    __m128i thi = biased(dhi, _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(m, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), PackLow(Step16(dlo, tlo, f), Step16(dhi, thi, f)));
-  }
-  for (; i < count; ++i) {
-    uint8_t d = dst[i];
-    uint32_t p = uint16_t((int(src[i]) - int(d)) * mask[i]);
-    p = p + 96 > 65535 ? 65535 : p + 96;
-    uint8_t t = uint8_t(d + (p >> 8));
-    dst[i] = BlendStep(d, t, alpha);
-  }
+  int i = (g_allow_avx2 && HasAvx2()) ? BiasedAvx2(dst, src, mask, count, alpha) : 0;
+  i = BiasedSse2(dst, src, mask, count, alpha, i);
+  for (; i < count; ++i) dst[i] = BlendStep(dst[i], BiasedStep(dst[i], src[i], mask[i]), alpha);
   return 0;
 }
 
@@ -125,12 +203,6 @@ int BlendSpanMaskedReference(uint8_t* dst, const uint8_t* src, const uint8_t* ma
 int BlendSpanMaskedBiasedReference(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
   int r = 0;
   if (Refused(count, &r)) return r;
-  for (int i = 0; i < count; ++i) {
-    uint8_t d = dst[i];
-    uint32_t p = uint16_t((int(src[i]) - int(d)) * mask[i]);
-    p = p + 96 > 65535 ? 65535 : p + 96;
-    uint8_t t = uint8_t(d + (p >> 8));
-    dst[i] = BlendStep(d, t, alpha);
-  }
+  for (int i = 0; i < count; ++i) dst[i] = BlendStep(dst[i], BiasedStep(dst[i], src[i], mask[i]), alpha);
   return 0;
 }

@@ -13,6 +13,9 @@ int BlendSpanReference(uint8_t* dst, const uint8_t* src, int count, int alpha);
 int BlendSpanMaskedReference(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha);
 int BlendSpanMaskedBiasedReference(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha);
 
+// Test hook: false keeps the blends on their 16-byte path.
+void SetBlendAvx2Allowed(bool allowed);
+
 // step(x, y, f) of the blends: x + ((y - x) * f wrapped to 16 bits) >> 8, wrapped to a byte.
 inline uint8_t BlendStep(uint8_t x, uint8_t y, int f) {
   uint16_t p = uint16_t((int(y) - int(x)) * f);

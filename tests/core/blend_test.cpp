@@ -81,6 +81,8 @@ TEST_F(BlendTest, FastPathsMatchTheReferenceOverEveryByteTriple) {
       mask.push_back(uint8_t((d * 7 + s * 13) & 255));
     }
   const int n = int(dst.size());
+  for (bool avx2 : {true, false}) {
+  SetBlendAvx2Allowed(avx2);
   for (int alpha : {0, 1, 96, 127, 128, 200, 255, 256}) {
     for (int pass = 0; pass < 3; ++pass) {
       std::vector<uint8_t> a = dst, b = dst;
@@ -94,15 +96,20 @@ TEST_F(BlendTest, FastPathsMatchTheReferenceOverEveryByteTriple) {
         BlendSpanMaskedBiased(a.data(), src.data(), mask.data(), n, alpha);
         BlendSpanMaskedBiasedReference(b.data(), src.data(), mask.data(), n, alpha);
       }
-      ASSERT_EQ(a, b) << "blend " << pass << " alpha " << alpha;
+      ASSERT_EQ(a, b) << "blend " << pass << " alpha " << alpha << " avx2 " << avx2;
     }
   }
+  }
+  SetBlendAvx2Allowed(true);
   std::mt19937 rng(7);
   for (int offset = 1; offset < 8; ++offset) {
     for (int count = 8; count <= 64; count += 8) {
       std::vector<uint8_t> d(count + offset), s(count + offset), m(count + offset);
       for (size_t i = 0; i < d.size(); ++i) d[i] = rng(), s[i] = rng(), m[i] = rng();
-      auto a = d, b = d;
+      auto a = d, b = d, c = d, e = d;
+      BlendSpanMasked(c.data() + offset, s.data() + offset, m.data() + offset, count, 99);
+      BlendSpanMaskedReference(e.data() + offset, s.data() + offset, m.data() + offset, count, 99);
+      ASSERT_EQ(c, e);
       BlendSpanMaskedBiased(a.data() + offset, s.data() + offset, m.data() + offset, count, 173);
       BlendSpanMaskedBiasedReference(b.data() + offset, s.data() + offset, m.data() + offset, count, 173);
       ASSERT_EQ(a, b);
