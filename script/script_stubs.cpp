@@ -11,3 +11,7 @@ void ReleaseScriptSets() {}
 int ExecuteScriptCommand() { return CommandHalt; }
 int ExecuteSkipCommand() { return CommandStopPoint; }
 void TickTempMovieLoop() {}
+
+// Stand-in until the script cursor exists: the branch needs SkipPastChar.
+#include "script/variable_commands.h"
+void BranchOnTest(bool) {}
