@@ -7,11 +7,9 @@
 #include "core/keyboard_hook.h"
 #include "core/screen_buffers.h"
 
-// Stand-in compositor: shows the background buffer as it stands.
-void ComposeSceneFrame() {
-  if (FrameBuffer && BackGroundBuffer) std::memcpy(FrameBuffer, BackGroundBuffer, ScreenBufferSize());
-}
-
-void FreeImageScratch() {}
+// Stand-in: no stored parts exist yet.
+bool DrawPartRecords(uint8_t*, int) { return true; }
 void InstallKeyboardHook() {}
 void RemoveKeyboardHook() {}
+void SetWinLockGuard(int) {}
+void CloseCaptionBarOnDeactivate() {}

@@ -1,26 +1,63 @@
-// The picture presenter: converts FrameBuffer for the window and presents it.
+// The picture presenter: converts FrameBuffer for the window and presents it, keeps the
+// presentation modes (windowed, desktop-size full screen, exclusive and letterboxed) and
+// recovers a lost device. The render thread converts and hands the frame over; the main
+// thread draws it (platform/presenter.h).
 #pragma once
 #include <cstdint>
 
+#include "platform/presenter.h"
+
 struct PresenterStateRecord {
-  uint8_t Letterbox;        // exclusive-style full screen, picture scaled to the height and centred
-  uint8_t DeviceLost;
+  uint8_t Letterbox;        // exclusive full screen, picture scaled to the height and centred
+  uint8_t DeviceLost;       // a present found the device lost; cleared after recovery
   uint8_t MinimizePending;  // asks the logic turn to minimise the window
-  uint8_t FullScreenPresent;
-  uint8_t RenderStatesSet;
-  float XOffset, YOffset;   // window position of the picture's top-left corner
+  uint8_t FullScreenPresent;  // desktop-size full screen (borderless, windowed device)
+  uint8_t RenderStatesSet;  // 1: the next present sets the render states
+  float XOffset, YOffset;   // back-buffer position of the picture's top-left corner
   float Scale;
   float PictureWidth, PictureHeight;
+  // The display mode: the desktop, or the back buffer of an exclusive mode.
+  int32_t DisplayWidth, DisplayHeight, DisplayRefresh;
+  PresentParams Params;     // the parameters of the device
 };
-inline PresenterStateRecord PresenterState{0, 0, 0, 0, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+inline PresenterStateRecord PresenterState{0, 0, 0, 0, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0, 0, 0, {}};
 
-// 0 success, 2 no device, 4 no picture texture.
+// 0 success, 1 no presentation object, 2 no device, 3 no sprite, 4 no picture texture.
 int InitDirect3D(int width, int height, int windowed);
 void ReleaseDirect3D();
+void ReleaseDeviceObjects();
+// Makes the movie texture anew (always 512 x 256 here).
+void CreateMovieTexture(int width, int height);
 // Render thread: converts the frame and hands it to the main thread.
 bool PresentFrameDirect3D(int unused, const uint8_t* frame);
+void ClearAndPresent();
+// Main thread, under the scene lock: a device for a mode.
+void SetPresentationMode(int width, int height, bool windowed);
+void SetWindowMode(bool windowed, bool letterbox, float width, float height);
+bool RecreateDevice();
+bool RecoverLostDevice();
+bool RestoreAfterActivate();
+bool MarkDeviceLost();
+bool TestDevice();
+bool FindWideDisplayMode();
+void CheckWideModeSupport();
+// Pointer code: false when a letterboxed point lies outside the picture.
+bool WindowToPicturePoint(int* x, int* y);
+
 // The conversion of a bottom-up B, G, R frame into top-down B, G, R, 255 rows.
 void ConvertFrameForPresent(const uint8_t* frame, uint8_t* out, int width, int height);
+// Plain per-byte reference of the conversion (tests and benchmarks).
+void ConvertFrameForPresentReference(const uint8_t* frame, uint8_t* out, int width, int height);
+// The sprite scales and translations of the current mode (what a present draws now).
+PresentLayout ComputePresentLayout();
+
 bool IsMinimizePending();
 void SetMinimizePending(int value);
 void ClearDeviceLost();
+bool IsFullScreenPresent();
+void ClearFullScreenPresent();
+// StretchedFullScreen := 0, MouseScale := 1.
+void ResetScreenScale();
+// MovieState := 0, ScriptRuns := 1.
+void EndMovieMode();
+int32_t GetMovieFlags();

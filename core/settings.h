@@ -13,10 +13,10 @@ struct SoundSettingsRecord {
   int32_t MusicLevel;
   int32_t EffectLevel;
   int32_t VoiceLevel[kVoiceSettingCount];
-  int32_t MusicFade;           // the music fade word
-  int32_t MusicFadeStart;
-  int32_t MusicFadeDuration;
-  int32_t MusicFadeVolume;
+  int32_t BgmFadeState;        // bit 0: the music fades out; bit 1: it stops at the next turn
+  uint32_t BgmFadeStart;       // clock time the fade started (0 = none)
+  int32_t BgmFadeDuration;     // ms
+  int32_t BgmFadeVolume;       // the volume the fade set last
   uint32_t AutoWaitEnd;        // auto mode waits for the voice until this time
   uint32_t AutoDelayStart;
 };

@@ -120,6 +120,8 @@ bool InitializeEngine() {
 }
 
 bool ShutdownEngine() {
+  // The slideshow loader writes LayerImage1: it ends before the buffers go.
+  JoinSlideshowLoader();
   // Held to the end: no frame is drawn after this point.
   LockLogic();
   CloseAviFrameReader();

@@ -1,21 +1,274 @@
 #include "core/window_proc.h"
 
+#include <cstring>
+
 #include "core/game_state.h"
+#include "core/keyboard_hook.h"
+#include "core/main_loop.h"
+#include "core/presenter_d3d.h"
+#include "core/scene_lock.h"
+#include "core/screen_buffers.h"
+#include "core/settings.h"
+#include "core/system_ini.h"
+#include "input/confirm_box.h"
+#include "input/pointer_input.h"
+#include "input/system_commands.h"
+#include "media/file_movie.h"
+#include "platform/clock.h"
+#include "platform/presenter.h"
+#include "scene/transition.h"
+#include "screens/backlog.h"
+#include "script/view_mode.h"
+
+namespace {
+constexpr int32_t kModeView = 23;
+constexpr int32_t kModeMoviePreview = 25;
+constexpr int kCommandHistoryBack = 40001;
+constexpr int kCommandHistoryForward = 40002;
+
+// Whether the window counts as active (the last activation message sent).
+bool g_active = false;
+
+// A click while skipping in the story only stops the skip.
+bool CancelSkip() {
+  if (!SkipFlag || GameMode > 1) return false;
+  TransitionTable[17].State = 0;
+  SkipFlag = 0;
+  NotifyModeChange(GetMainWindow(), 0x800);
+  return true;
+}
+
+void FullScreenSwitch() {
+  FullScreen = 1;
+  AltTabAllowed = 1;
+  SceneLockGuard lock;
+  StopFileMovie();
+  EnterFullScreen();
+}
+
+void OnClose() {
+  if (GameMode == ModeConfirm) return;
+  if (IsGameWindowMinimized()) RestoreGameWindow();
+  OpenConfirmBox(2, 0);
+}
+
+void OnWheel(int delta) {
+  if (delta == 0) return;  // a horizontal-only turn
+  if (delta > 0) {
+    if (GameMode == kModeView) StepViewBack(0);
+    else if (GameMode == ModeBacklog) ScrollBacklog(1);
+    else DoSystemCommand(GetMainWindow(), kCommandHistoryBack);
+  } else {
+    if (GameMode == kModeView) OnWheelAdvance();
+    else if (GameMode == ModeBacklog) ScrollBacklog(-1);
+    else DoSystemCommand(GetMainWindow(), kCommandHistoryForward);
+  }
+}
+
+// The window grew beyond its windowed size (a window manager's maximise or tiling).
+void OnResized(int client_width) {
+  if (FullScreen != 0 || AltTabAllowed != 1 || ModeSwitching != 0) return;
+  if (client_width + 2 * kDialogFrameWidth <= WindowedRect.Width) return;
+  if (TestDevice()) {
+    SetGameWindowTopmost(false);
+    SetGameWindowClientSize(WindowedRect.Width - 2 * kDialogFrameWidth,
+                            WindowedRect.Height - 2 * kDialogFrameHeight - kCaptionHeight);
+    SetGameWindowPosition(WindowedRect.X, WindowedRect.Y);
+    ShowGameWindow();
+  } else {
+    FullScreenSwitch();
+  }
+}
+
+void Activate(bool active);
+
+void ActivateWindowed() {
+  OnMouseMove();
+  ArmClickGuard();
+  SceneLockGuard lock;
+  InstallKeyboardHook();
+  int w = 0, h = 0;
+  GetDesktopSize(&w, &h);
+  if (w != DesktopSize.Width || h != DesktopSize.Height) {
+    // The display mode changed while the game was inactive.
+    FullScreen = 1;
+    if (ScreenWidth == 800) EnterFullScreenNoTopmost();
+    if (ScreenWidth == 1024) return;
+  }
+  RecoverLostDevice();
+  if (!FullScreen) {
+    int cw = 0, ch = 0;
+    GetGameWindowClientSize(&cw, &ch);
+    const int outer_w = cw + 2 * kDialogFrameWidth, outer_h = ch + 2 * kDialogFrameHeight + kCaptionHeight;
+    if (outer_w != WindowedRect.Width || outer_h != WindowedRect.Height)
+      SetGameWindowClientSize(WindowedRect.Width - 2 * kDialogFrameWidth,
+                              WindowedRect.Height - 2 * kDialogFrameHeight - kCaptionHeight);
+  }
+}
+
+void DeactivateWindowed() {
+  RestoreAfterActivate();
+  if (AtomicLoad(RenderEnabled) == 1) {
+    RemoveKeyboardHook();
+    KeyUpLatch = 1;
+  } else {
+    // A modal settings dialog is open: the game stays active.
+    Activate(true);
+  }
+}
+
+void ActivateFullScreen() {
+  SceneLockGuard lock;
+  FocusGameWindow();
+  RecoverLostDevice();
+  SetMinimizePending(0);
+  ClearDeviceLost();
+  InstallKeyboardHook();
+  if (GameMode == kModeMoviePreview) SetWinLockGuard(1);
+}
+
+void DeactivateFullScreen() {
+  SceneLockGuard lock;
+  RemoveKeyboardHook();
+  CloseCaptionBarOnDeactivate();
+  RestoreAfterActivate();
+}
+
+void Activate(bool active) {
+  g_active = active;
+  if (FullScreen == 0) {
+    if (active) ActivateWindowed();
+    else DeactivateWindowed();
+  } else {
+    if (active) ActivateFullScreen();
+    else DeactivateFullScreen();
+  }
+}
+
+void PlaceOverDesktop(bool topmost) {
+  SetGameWindowCoversDesktop(true);
+  ShowGameWindow();
+  SetGameWindowTopmost(topmost);
+  FocusGameWindow();
+  RestoreGameWindow();
+}
+
+// Steps shared by both full-screen entries: the stretched flag, the windowed device over
+// the whole desktop and the pointer scale.
+void SetUpDesktopFullScreen() {
+  int sw = 0, sh = 0;
+  GetDesktopSize(&sw, &sh);
+  StretchedFullScreen = (sw / 5 == sh / 4) ? 1 : 0;
+  SetWindowMode(true, false, float(sw), float(sh));
+  // 1024-wide games as the original; the others are scaled to the desktop height.
+  MouseScale = ScreenWidth == 1024 || ScreenHeight <= 0 ? float(sh) / 768.0f : float(sh) / float(ScreenHeight);
+}
+}  // namespace
 
 void MainWindowProc(const PlatformEvent& ev) {
   switch (ev.type) {
     case EventType::Close:
-      RequestQuit();
+      OnClose();
+      break;
+    case EventType::LeftDown:
+      if (!CancelSkip()) OnLeftClick(CursorPosition.X, CursorPosition.Y);
+      break;
+    case EventType::RightDown:
+      if (!CancelSkip()) OnRightClick(CursorPosition.X, CursorPosition.Y);
+      break;
+    case EventType::Wheel:
+      OnWheel(ev.wheel);
+      break;
+    case EventType::KeyUp:
+      KeyUpLatch = 1;
+      break;
+    case EventType::FocusGained:
+      if (!g_active && !IsGameWindowMinimized()) Activate(true);
+      break;
+    case EventType::Restored:
+      if (!g_active && IsGameWindowForeground()) Activate(true);
+      break;
+    case EventType::FocusLost:
+    case EventType::Minimized:
+      if (g_active) Activate(false);
+      break;
+    case EventType::Resized:
+      OnResized(ev.x);
+      break;
+    case EventType::Maximized:
+      // Maximising is refused.
+      RestoreGameWindow();
+      break;
+    case EventType::CaptionDoubleClick:
+      if (!FullScreen) FullScreenSwitch();
+      break;
+    case EventType::DeviceReset:
+      MarkDeviceLost();
       break;
     default:
       break;
   }
 }
 
-// Display modes come with the full presenter.
-void EnterFullScreen() {}
-void PrepareFullScreen() {}
-void CheckDesktopAspect() {}
-// Other windows' placements have no counterpart under X11 or Wayland window managers.
+void EnterFullScreen() {
+  SceneLockGuard lock;
+  ClearAndPresent();
+  PresenterState.FullScreenPresent = 1;
+  SetGameWindowBorderless(true);
+  SetUpDesktopFullScreen();
+  PlaceOverDesktop(true);
+}
+
+void EnterFullScreenNoTopmost() {
+  PresenterState.FullScreenPresent = 1;
+  SetUpDesktopFullScreen();
+  PlaceOverDesktop(false);
+}
+
+void PrepareFullScreen() { SaveOtherWindowPlacements(); }
+void RestoreWindowsAfterFullScreen() { RestoreOtherWindowPlacements(); }
+
+void CheckDesktopAspect() {
+  int w = 0, h = 0;
+  GetDesktopSize(&w, &h);
+  DesktopSize = {w, h};
+  DesktopAspect4x3 = (w / 4 == h / 3) || (w / 5 == h / 4) ? 1 : 0;
+}
+
+bool IsDesktopAspect4x3() { return DesktopAspect4x3 != 0; }
+void SetDesktopAspect4x3() { DesktopAspect4x3 = 1; }
+int32_t GetDesktopWidth() { return DesktopSize.Width; }
+int32_t GetDesktopHeight() { return DesktopSize.Height; }
+
 void SaveOtherWindowPlacements() {}
 void RestoreOtherWindowPlacements() {}
+
+void PresentFrameGdi() {
+  if (!FrameBuffer || !DibBits) return;
+  const size_t bytes = size_t(ScreenWidth) * size_t(ScreenHeight) * 3;
+  std::memcpy(DibBits, FrameBuffer, bytes);
+  if (uint8_t* staging = AcquireStagingFrame()) {
+    ConvertFrameForPresent(DibBits, staging, ScreenWidth, ScreenHeight);
+    PresentLayout l;
+    l.picture_width = ScreenWidth;
+    l.picture_height = ScreenHeight;
+    l.backbuffer_width = PresenterState.Params.backbuffer_width;
+    l.backbuffer_height = PresenterState.Params.backbuffer_height;
+    SubmitStagingFrame(staging, l);
+    if (IsMainThread()) PresentPendingFrame();
+  }
+  std::memset(FrameBuffer, 0, bytes);
+}
+
+void BlackOutWindow() {
+  if (uint8_t* staging = AcquireStagingFrame()) {
+    std::memset(staging, 0, size_t(ScreenWidth) * size_t(ScreenHeight) * 4);
+    PresentLayout l;
+    l.picture_width = ScreenWidth;
+    l.picture_height = ScreenHeight;
+    l.backbuffer_width = PresenterState.Params.backbuffer_width;
+    l.backbuffer_height = PresenterState.Params.backbuffer_height;
+    SubmitStagingFrame(staging, l);
+    if (IsMainThread()) PresentPendingFrame();
+  }
+}

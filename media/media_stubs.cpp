@@ -5,9 +5,6 @@
 #include "media/sound_device.h"
 #include "media/sound_lines.h"
 
-// Stand-in: no sound device yet; the start goes on silent.
-bool CreateSoundDevice() { return true; }
-void ShutdownSound() {}
 void StopSoundLine(int) {}
 void CloseJpegMovie() {}
 void StopFileMovie() {}

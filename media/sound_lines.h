@@ -2,3 +2,5 @@
 #pragma once
 
 void StopSoundLine(int line);
+// The play position of a line; 0 once it has fallen silent.
+int GetSoundLinePosition(int line);

@@ -21,6 +21,7 @@ std::atomic<bool> g_focus{false};
 std::atomic<int> g_desktop_w{0}, g_desktop_h{0};
 std::atomic<int> g_pointer_x{0}, g_pointer_y{0};
 bool g_minimized = false;
+bool g_covers_desktop = false;
 
 const char* const kKeyNames[] = {"ctrl", "shift", "enter", "space", "escape", "up", "down", "left",
                                  "right", "pageup", "pagedown", "backspace", "f1", "f2", "f3", "f4",
@@ -105,6 +106,7 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
       return true;
     case SDL_RENDER_DEVICE_RESET:
     case SDL_RENDER_TARGETS_RESET:
+      NotePresentDeviceReset();
       ev->type = EventType::DeviceReset;
       return true;
     case SDL_WINDOWEVENT:
@@ -119,6 +121,7 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
         case SDL_WINDOWEVENT_MINIMIZED: g_minimized = true; ev->type = EventType::Minimized; return true;
         case SDL_WINDOWEVENT_RESTORED: g_minimized = false; ev->type = EventType::Restored; return true;
         case SDL_WINDOWEVENT_CLOSE: ev->type = EventType::Close; return true;
+        case SDL_WINDOWEVENT_MAXIMIZED: ev->type = EventType::Maximized; return true;
         default: return false;
       }
     default: return false;
@@ -159,6 +162,7 @@ bool CreateGameWindow(const std::string& caption_sjis, int client_width, int cli
   g_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, client_width,
                               client_height, SDL_WINDOW_HIDDEN);
   g_minimized = false;
+  g_covers_desktop = false;
   return g_window != nullptr;
 }
 
@@ -224,6 +228,20 @@ void SetGameWindowBorderless(bool borderless) {
 void SetGameWindowTopmost(bool topmost) {
   if (g_window) SDL_SetWindowAlwaysOnTop(g_window, topmost ? SDL_TRUE : SDL_FALSE);
 }
+void SetGameWindowCoversDesktop(bool cover) {
+  g_covers_desktop = cover;
+  if (!g_window) return;
+  if (g_desktop_w > 0 && g_desktop_h > 0) {
+    if (cover) {
+      SDL_SetWindowBordered(g_window, SDL_FALSE);
+      SDL_SetWindowPosition(g_window, 0, 0);
+      SDL_SetWindowSize(g_window, g_desktop_w, g_desktop_h);
+    }
+    return;
+  }
+  SDL_SetWindowFullscreen(g_window, cover ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+bool IsGameWindowCoveringDesktop() { return g_covers_desktop; }
 void StopTextInput() {
   if (g_video) SDL_StopTextInput();
 }

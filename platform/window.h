@@ -19,7 +19,7 @@ bool KeyFromName(const std::string& name, Key* key);
 
 enum class EventType : int {
   None, Close, LeftDown, RightDown, LeftUp, RightUp, MouseMove, Wheel, KeyDown, KeyUp,
-  FocusGained, FocusLost, Resized, Minimized, Restored, DeviceReset, CaptionDoubleClick
+  FocusGained, FocusLost, Resized, Minimized, Restored, DeviceReset, CaptionDoubleClick, Maximized
 };
 struct PlatformEvent {
   EventType type = EventType::None;
@@ -52,6 +52,11 @@ void FocusGameWindow();
 // Borderless window covering the desktop (full screen) or the normal framed window.
 void SetGameWindowBorderless(bool borderless);
 void SetGameWindowTopmost(bool topmost);
+// A borderless window over the whole desktop (full screen without a mode switch), or
+// back to the normal window. With a desktop-size override the window is simply moved to
+// (0, 0) and sized to the overridden desktop.
+void SetGameWindowCoversDesktop(bool cover);
+bool IsGameWindowCoveringDesktop();
 void StopTextInput();
 
 // Next waiting event (injected events first); false when none waits.

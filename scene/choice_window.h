@@ -2,3 +2,5 @@
 #pragma once
 
 void DrawChoiceWindow();
+// One step of the choice buttons' animation (record 22, bit 0x40000).
+bool StepChoiceButtons();

@@ -3,3 +3,5 @@
 
 void UpdateScene();
 void ResetGameState();
+// The reset kept for the script: the flags, counters, message history and movies stay.
+void ReleaseGameState();

@@ -7,15 +7,12 @@
 #include "scene/name_plate.h"
 #include "scene/transition.h"
 
-void SkipTransition() {}
 void UpdateScene() {}
 // Stand-in reset: the scene run mode with nothing on screen.
 void ResetGameState() {
   GameMode = 7;
   ScriptRuns = 1;
 }
-bool CreateMessageFont() { return true; }
-void DestroyMessageFont() {}
 void FreeNameWindow() {}
 void FreeCharacterLayers() {}
 void DrawChoiceWindow() {}

@@ -15,6 +15,7 @@ void DrawChart() {}
 void DrawSystemMenu() {}
 void DrawBacklog() {}
 void FreeBacklog() {}
+void ScrollBacklog(int) {}
 void DrawCustomMenu() {}
 void DrawProcessMenu() {}
 void DrawSaveMenu() {}

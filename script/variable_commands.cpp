@@ -1,9 +1,12 @@
 #include "script/variable_commands.h"
 
+#include "script/commands.h"
+
 #include <algorithm>
 
 #include "core/settings.h"
 #include "platform/random.h"
+#include "script/script_store.h"
 #include "script/variables.h"
 
 // Indices outside a table make a setter do nothing and a test read 0; arithmetic is done
@@ -182,3 +185,35 @@ int GetModeFlag(const int32_t*) {
   BranchOnTest(ModeFlag != 0);
   return 0;
 }
+
+void BranchOnTest(bool holds) { SkipPastChar('#', holds ? 1 : 2); }
+
+// The executor's entries.
+int Cmd_SetFlag(const ScriptArgs& args) { return SetFlag(args.a); }
+int Cmd_EraseFlag(const ScriptArgs& args) { return EraseFlag(args.a); }
+int Cmd_SetOmake(const ScriptArgs& args) { return SetOmake(args.a); }
+int Cmd_EraseOmake(const ScriptArgs& args) { return EraseOmake(args.a); }
+int Cmd_SetCount(const ScriptArgs& args) { return SetCount(args.a); }
+int Cmd_AddCount(const ScriptArgs& args) { return AddCount(args.a); }
+int Cmd_SumCount(const ScriptArgs& args) { return SumCount(args.a); }
+int Cmd_RandCount(const ScriptArgs& args) { return RandCount(args.a); }
+int Cmd_SubCount(const ScriptArgs& args) { return SubCount(args.a); }
+int Cmd_SetLCount(const ScriptArgs& args) { return SetLCount(args.a); }
+int Cmd_AddLCount(const ScriptArgs& args) { return AddLCount(args.a); }
+int Cmd_SumLCount(const ScriptArgs& args) { return SumLCount(args.a); }
+int Cmd_RandLCount(const ScriptArgs& args) { return RandLCount(args.a); }
+int Cmd_SubLCount(const ScriptArgs& args) { return SubLCount(args.a); }
+int Cmd_SubCountPlus(const ScriptArgs& args) { return SubCountPlus(args.a); }
+int Cmd_GetLAverage(const ScriptArgs& args) { return GetLAverage(args.a); }
+int Cmd_GetAverage(const ScriptArgs& args) { return GetAverage(args.a); }
+int Cmd_GetLOmakePlus(const ScriptArgs& args) { return GetLOmakePlus(args.a); }
+int Cmd_GetOmakePlus(const ScriptArgs& args) { return GetOmakePlus(args.a); }
+int Cmd_GetFlag(const ScriptArgs& args) { return GetFlag(args.a); }
+int Cmd_CheckFlag(const ScriptArgs& args) { return CheckFlag(args.a); }
+int Cmd_GetOmake(const ScriptArgs& args) { return GetOmake(args.a); }
+int Cmd_GetCount(const ScriptArgs& args) { return GetCount(args.a); }
+int Cmd_CheckCount(const ScriptArgs& args) { return CheckCount(args.a); }
+int Cmd_ComCount(const ScriptArgs& args) { return ComCount(args.a); }
+int Cmd_CheckLCount(const ScriptArgs& args) { return CheckLCount(args.a); }
+int Cmd_GetMultiFlag(const ScriptArgs& args) { return GetMultiFlag(args.a); }
+int Cmd_GetModeFlag(const ScriptArgs& args) { return GetModeFlag(args.a); }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/text.h"
+#include "tools/pack/picture_pack.h"
 
 bool ReadKeyValueFile(const std::string& path, std::map<std::string, std::string>* out) {
   std::ifstream in(path);
@@ -48,5 +49,8 @@ bool PackGame(PackContext& ctx) {
   if (!EnsureFolder(ctx.out)) return ctx.Fail("cannot create " + ctx.out);
   bool ok = PackSystemIni(ctx);
   ok = PackSettings(ctx) && ok;
+  ok = PackPictures(ctx) && ok;
+  ok = PackSounds(ctx) && ok;
+  ok = PackScriptArchives(ctx) && ok;
   return ok && ctx.errors.empty();
 }

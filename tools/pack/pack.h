@@ -23,6 +23,15 @@ bool PackGame(PackContext& ctx);
 bool PackSystemIni(PackContext& ctx);
 // settings.txt (optional) -> data\System.odn and data\Flag.odn
 bool PackSettings(PackContext& ctx);
+// sounds/ (optional) -> the sound archives (tools/pack/sound_pack.h)
+bool PackSounds(PackContext& ctx);
+
+// scripts/system/NNNN.txt -> data02.odn, scripts/story/NNNN.txt -> data03.odn
+bool PackScriptArchives(PackContext& ctx);
+// A masked text archive of the given entries (Shift-JIS texts), entry i at record i.
+std::string BuildTextArchive(const std::vector<std::string>& entries);
+// The numbered UTF-8 files of SRC/folder into OUT/out_name; `scripts` adds the script checks.
+bool PackTextArchive(PackContext& ctx, const std::string& folder, const std::string& out_name, bool scripts);
 
 // "key = value" lines; '#' starts a comment line. False when the file cannot be read.
 bool ReadKeyValueFile(const std::string& path, std::map<std::string, std::string>* out);

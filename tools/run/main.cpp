@@ -18,6 +18,7 @@
 #include "core/screen_buffers.h"
 #include "core/startup.h"
 #include "core/system_ini.h"
+#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/png_io.h"
 #include "platform/system.h"
@@ -27,6 +28,7 @@ namespace {
 struct Options {
   long long turns = -1;
   std::string input, frames, game;
+  std::string audio;
   long long every = 1;
   int desktop_w = 1920, desktop_h = 1080;
   uint32_t seed = 12345;
@@ -42,7 +44,8 @@ uint64_t g_last_written_turn = 0;
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "vnrt-run: %s\n", why);
   std::fprintf(stderr,
-               "usage: vnrt-run [--turns N] [--input FILE] [--frames DIR [--every K]] [--desktop WxH] [--seed N] "
+               "usage: vnrt-run [--turns N] [--input FILE] [--frames DIR [--every K]] [--audio FILE.wav] [--desktop WxH] "
+               "[--seed N] "
                "GAME_DIR\n");
   std::exit(2);
 }
@@ -124,6 +127,7 @@ void OnTurn(uint64_t turn) {
     RequestQuit();
     return;
   }
+  RenderAudioToClock();
   auto range = g_events.equal_range(turn);
   for (auto it = range.first; it != range.second; ++it) InjectEvent(it->second);
 }
@@ -154,6 +158,7 @@ int main(int argc, char** argv) {
     if (a == "--turns") g_opt.turns = ParseNumber(next(), "bad --turns");
     else if (a == "--input") g_opt.input = next();
     else if (a == "--frames") g_opt.frames = next();
+    else if (a == "--audio") g_opt.audio = next();
     else if (a == "--every") g_opt.every = std::max(1LL, ParseNumber(next(), "bad --every"));
     else if (a == "--seed") g_opt.seed = uint32_t(ParseNumber(next(), "bad --seed"));
     else if (a == "--desktop") {
@@ -175,6 +180,8 @@ int main(int argc, char** argv) {
     // Frames go where the runner was started, not into the game folder.
     if (g_opt.frames[0] != '/') g_opt.frames = GetWorkingFolder() + "/" + g_opt.frames;
   }
+  // The sound capture goes where the runner was started, not into the game folder.
+  if (!g_opt.audio.empty() && g_opt.audio[0] != '/') g_opt.audio = GetWorkingFolder() + "/" + g_opt.audio;
   if (!SetWorkingFolder(g_opt.game)) {
     std::fprintf(stderr, "vnrt-run: cannot enter %s\n", g_opt.game.c_str());
     return 1;
@@ -196,6 +203,7 @@ int main(int argc, char** argv) {
   options.has_seed = true;
   options.seed = g_opt.seed;
   SetStartupOptions(options);
+  if (!g_opt.audio.empty()) SetAudioCaptureFile(g_opt.audio);
   SetTurnHook(OnTurn);
   SetFrameHook(OnFrame);
 

@@ -1,0 +1,66 @@
+#include "core/compositor_blit.h"
+
+#include <algorithm>
+
+#include "core/blend.h"
+
+namespace {
+
+// Narrows [lo, hi) to the r whose row + r x step lies inside 0..height - 1.
+void ClipRows(const BlitRows& m, int height, int64_t& lo, int64_t& hi) {
+  const int64_t row = m.row;
+  if (m.step == 0) {
+    if (row < 0 || row >= height) hi = lo;
+  } else if (m.step > 0) {
+    lo = std::max(lo, -row);
+    hi = std::min(hi, int64_t(height) - row);
+  } else {
+    lo = std::max(lo, row - height + 1);
+    hi = std::min(hi, row + 1);
+  }
+}
+
+uint8_t* At(const BlitPlane& p, const BlitRows& m, int64_t r, int64_t column) {
+  const int64_t row = int64_t(m.row) + r * m.step;
+  return p.pixels + (row * p.width + column) * 3;
+}
+
+}  // namespace
+
+void BlendRect(const BlitPlane& dst, BlitRows d, const BlitPlane& color, BlitRows c, const BlitPlane* mask,
+               BlitRows m, int w, int h, int level) {
+  if (!dst.pixels || !color.pixels || (mask && !mask->pixels)) return;
+  level = std::clamp(level, 0, 255);
+  if (level == 0 || w <= 0 || h <= 0 || w % 8 != 0) return;
+  // Columns: the part of the rectangle inside every picture.
+  int64_t left = std::max<int64_t>({0, -int64_t(d.x), -int64_t(c.x)});
+  int64_t right = std::min<int64_t>({w, int64_t(dst.width) - d.x, int64_t(color.width) - c.x});
+  if (mask) {
+    left = std::max<int64_t>(left, -int64_t(m.x));
+    right = std::min<int64_t>(right, int64_t(mask->width) - m.x);
+  }
+  const int64_t count = (right - left) / 8 * 8;
+  if (count <= 0) return;
+  int64_t lo = 0, hi = h;
+  ClipRows(d, dst.height, lo, hi);
+  ClipRows(c, color.height, lo, hi);
+  if (mask) ClipRows(m, mask->height, lo, hi);
+  const int bytes = int(count * 3);
+  for (int64_t r = lo; r < hi; ++r) {
+    uint8_t* out = At(dst, d, r, d.x + left);
+    const uint8_t* in = At(color, c, r, c.x + left);
+    if (mask)
+      BlendSpanMasked(out, in, At(*mask, m, r, m.x + left), bytes, level);
+    else
+      BlendSpan(out, in, bytes, level);
+  }
+}
+
+void CopyRect(const BlitPlane& dst, int64_t dx, int64_t dy, const BlitPlane& color, const BlitPlane* mask, int64_t sx,
+              int64_t sy, int64_t w, int64_t h, int level) {
+  if (w % 8 != 0) return;
+  const int drow = ClampCoordinate(int64_t(dst.height) - 1 - ClampCoordinate(dy));
+  const int srow = ClampCoordinate(int64_t(color.height) - 1 - ClampCoordinate(sy));
+  const BlitRows d{ClampCoordinate(dx), drow, -1}, s{ClampCoordinate(sx), srow, -1};
+  BlendRect(dst, d, color, s, mask, s, ClampCoordinate(w), ClampCoordinate(h), level);
+}

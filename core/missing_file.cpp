@@ -1,0 +1,18 @@
+#include "core/missing_file.h"
+
+#include <cstdio>
+
+#include "core/game_state.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+void ShowMissingFileMessage(uint32_t code) {
+  char text[32];
+  std::snprintf(text, sizeof text, "[0x%08X]", unsigned(code));
+  ShowMessageBox(Sjis("エラーコード") + text, Sjis("ファイルが存在しません。"));
+}
+
+void ShowMissingFileError(uint32_t code) {
+  RequestQuit();
+  ShowMissingFileMessage(code);
+}

@@ -1,0 +1,8 @@
+// The missing-file error of the data-file readers.
+#pragma once
+#include <cstdint>
+
+// Shows "ファイルが存在しません。" with the text "エラーコード[0x........]" (code in hex).
+void ShowMissingFileMessage(uint32_t code);
+// The fatal form: sets QuitRequested, then shows the message; the message loop ends at its next test.
+void ShowMissingFileError(uint32_t code);

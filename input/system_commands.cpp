@@ -1,0 +1,436 @@
+#include "input/system_commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/compositor.h"
+#include "core/game_state.h"
+#include "core/main_loop.h"
+#include "core/presenter_d3d.h"
+#include "core/scene_lock.h"
+#include "core/screen_buffers.h"
+#include "core/settings.h"
+#include "core/system_ini.h"
+#include "core/window_proc.h"
+#include "input/confirm_box.h"
+#include "input/history_view.h"
+#include "input/pointer_input.h"
+#include "input/pointer_stubs.h"
+#include "media/file_movie.h"
+#include "media/sound_device.h"
+#include "platform/clock.h"
+#include "platform/presenter.h"
+#include "platform/window.h"
+#include "scene/message_text.h"
+#include "scene/transition.h"
+#include "screens/backlog.h"
+#include "screens/screen_tables.h"
+#include "script/mode_commands.h"
+#include "script/movie_script.h"
+#include "script/script_position.h"
+#include "script/script_store.h"
+#include "script/variables.h"
+
+namespace {
+constexpr int kRecBackground = 1;
+constexpr int kRecText = 6;
+constexpr int kRecHover = 7;
+constexpr int kRecHighlight = 17;
+constexpr int kRecChoiceWindow = 22;
+constexpr int kRecTelop = 31;
+// The oldest history record a step may reach.
+constexpr int32_t kHistoryOldest = 133;
+
+TransitionRecord& T(int k) { return TransitionTable[k]; }
+
+bool InList(int32_t m, std::initializer_list<int32_t> list) {
+  return std::find(list.begin(), list.end(), m) != list.end();
+}
+
+// Ctrl counts only while the game window has the keyboard.
+bool CtrlHeld() { return IsKeyDown(Key::Ctrl) && IsGameWindowForeground(); }
+
+void StopSkipFromKey() {
+  SkipFlag = 0;
+  NotifyModeChange(FullScreen ? nullptr : GetMainWindow(), 0x800);
+}
+
+void EnterHistory(int32_t mode, bool stamp) {
+  if (stamp) T(kRecHover).Id = int32_t(NowMs());
+  FillGlyphColor(kHistoryColor);
+  if (LayerImage0 && NextBackGroundBuffer)
+    std::memcpy(NextBackGroundBuffer, LayerImage0, size_t(ScreenWidth) * size_t(ScreenHeight) * 3);
+  PreviousGameMode = mode;
+  GameMode = 6;
+  if (stamp && SkipFlag) {
+    SkipFlag = 0;
+    NotifyModeChange(GetMainWindow(), 0x800);
+  }
+}
+
+// The record under the cursor on view: its text, its name and the text record.
+void ShowHistoryRecord(bool rebuild_widths) {
+  MessageRecord& record = MessageHistory[std::clamp(HistoryCursor, 0, kMessageBacklogEnd)];
+  if (rebuild_widths) {
+    std::memset(MessageHistory[0].CellWidths, 0, sizeof MessageHistory[0].CellWidths);
+    std::memset(MessageHistory[0].CellLines, 0, sizeof MessageHistory[0].CellLines);
+  }
+  const int count = LayOutText(record, true);
+  if (rebuild_widths) AccumulateCellWidths();
+  ShowNameOf(record, false);
+  T(kRecText).Id = 0;
+  T(kRecText).Level = 255;
+  T(kRecText).Rate = count;
+  AutoFlag = 0;
+  SkipFlag = 0;
+}
+
+void HistoryOlder() {
+  if (CtrlHeld()) return;
+  const int32_t mode = GameMode;
+  if (mode == 23 || T(kRecText).State == 0) return;
+  if ((MovieState & 0x1000) && TempMovieRecord.StepTick != 255) return;
+  if (IsBacklogEnabled()) {
+    if (InList(mode, {0, 1, 6, 9, 10, 11, 12, 13, 28, 63})) OpenBacklog();
+    else if (mode == ModeBacklog)
+      for (int i = 0; i < 5; ++i) ScrollBacklog(1);
+    return;
+  }
+  const int32_t h = HistoryCursor;
+  if (h < 0 || h >= kHistoryOldest) return;
+  if (MessageHistory[h + 1].Text[0] == 0) return;
+  if (ClickWaitCount > 0) {
+    if (!InList(mode, {0, 1, 6, 9, 10, 11, 28, 63})) return;
+    SceneLockGuard lock;
+    HistoryCursor = h + 1;
+    if (h == 0) EnterHistory(mode, true);
+    ShowHistoryRecord(false);
+    return;
+  }
+  if (!InList(mode, {6, 9, 10, 11, 28, 29, 33, 34, 35, 63})) return;
+  SceneLockGuard lock;
+  HistoryCursor = h + 1;
+  if (h == 1) EnterHistory(mode, false);
+  ShowHistoryRecord(false);
+}
+
+void LeaveHistoryByCommand(int k) {
+  const int32_t p = PreviousGameMode;
+  if (InList(p, {9, 10, 11, 28, 33, 34, 35})) {
+    ShowNameOf(MessageHistory[0], false);
+    const int count = LayOutChoiceText();
+    T(kRecText).SourceY = count;
+    T(kRecText).Rate = count;
+  }
+  FillGlyphColor(MessageHistory[k].Color);
+  RestoreLayerImage();
+  GameMode = PreviousGameMode;
+  if (k == 0) HistoryCursor = 0;
+}
+
+void HistoryNewer() {
+  const int32_t mode = GameMode;
+  if (mode == 0 || mode == 1 || mode == 22) {
+    if (FullScreen && AltTabAllowed) AdvanceMessage();
+    else OnLeftClick(-1, -1);
+    return;
+  }
+  if (mode == ModeBacklog) {
+    for (int i = 0; i < 5; ++i) ScrollBacklog(-1);
+    return;
+  }
+  if (mode != 6) return;
+  const int k = IsChoiceMode(PreviousGameMode) ? 1 : 0;
+  SceneLockGuard lock;
+  if (HistoryCursor > k) {
+    HistoryCursor = std::min(HistoryCursor, kMessageBacklogEnd) - 1;
+    const bool rebuild = HistoryCursor == 0 && MessageHistory[0].LayoutKind != 0;
+    ShowHistoryRecord(rebuild);
+  }
+  // Back on the live record: the history ends.
+  if (HistoryCursor <= k) LeaveHistoryByCommand(k);
+}
+
+void ReturnToTitle() {
+  const int32_t mode = GameMode;
+  if (mode == 40) return;
+  if (mode != ModeSaveMenu && mode != ModeLoadMenu && CurrentTransition != 0) return;
+  OpenConfirmBox(MenubarShown ? 5 : 1, 0);
+}
+
+void SoundSettingsDialog() {
+  SkipFlag = 0;
+  NotifyModeChange(GetMainWindow(), 0x800);
+  T(kRecHighlight).State = 0;
+  RunSoundSettingsDialog(VoiceChannelNames[2][0] == 0 ? 106 : 109);
+  FocusGameWindow();
+}
+
+void OpenOptions() {
+  const int32_t mode = GameMode;
+  if (InList(mode, {24, ModeOption, ModeSaveMenu, ModeLoadMenu})) return;
+  if (mode == 25) {
+    if (!HasWindowMovie()) return;
+    ReleaseWindowMovie();
+  }
+  {
+    SceneLockGuard lock;
+    StopSounds(125);
+    PauseResumeBgse(false);
+    PauseResumeBgcv(false);
+    StopSoundLineBuffers();
+    ComposeSceneFrame();
+    OptionReturn = {mode, CurrentTransition, ScriptRuns, HistoryCursor};
+    ScriptRuns = 0;
+    OpenOptionScreen();
+    CurrentTransition = 0;
+    GameMode = ModeOption;
+  }
+  FocusGameWindow();
+}
+
+void OpenSaveScreen(bool save) {
+  if (SkipFlag) {
+    SkipFlag = 0;
+    NotifyModeChange(GetMainWindow(), 0x800);
+  }
+  if (MenubarShown) return;
+  const int32_t mode = GameMode;
+  const bool story = (mode == 0 && ClickWaitCount > 0) || InList(mode, {9, 10, 11, 28, 63});
+  const bool movie = mode == 40 && T(kRecBackground).State != 1;
+  const bool menu = mode == 64 || mode == 67;
+  if (!story && !movie && !menu) return;
+  if (story || movie) {
+    AutoFlag = 0;
+    if (story) NotifyModeChange(GetMainWindow(), 0x800);
+    T(kRecHighlight).State = 0;
+  }
+  SceneLockGuard lock;
+  if (story || menu) StopSounds(125);
+  if (story) {
+    PauseResumeBgse(false);
+    PauseResumeBgcv(false);
+  }
+  StopSoundLineBuffers();
+  LoadSaveMenuDefinition(save ? GetSaveMenuDefinition() : GetLoadMenuDefinition(), mode);
+  GameMode = save ? ModeSaveMenu : ModeLoadMenu;
+  T(kRecHover).State = 0;
+}
+
+// ---- Keyboard ----
+
+// The text-choice rows: at 640 the row targets as the keys always had them; at the other
+// widths the centres of the pointer's rows.
+void TextChoiceTarget(int i, int* x, int* y) {
+  if (ScreenWidth == 640) {
+    *x = 264;
+    *y = 400 + 24 * i;
+  } else {
+    *x = 395;
+    *y = 504 + 32 * i;
+  }
+}
+
+// A logical point to window pixels as the picture is drawn.
+void LogicalToWindow(int lx, int ly, int* wx, int* wy) {
+  float ox = 0.0f, oy = 0.0f, s = MouseScale;
+  if (FullScreen && Direct3DPresent) {
+    const PresentGeometry g = ReadPresentGeometry();
+    if (g.window_width > 0) {
+      ox = g.offset_x;
+      oy = g.offset_y;
+      s = g.scale;
+    }
+  }
+  *wx = int(ox + float(lx) * s);
+  *wy = int(oy + float(ly) * s);
+}
+
+void WarpTo(int wx, int wy) {
+  CursorPosition = {wx, wy};
+  WarpPointer(wx, wy);
+}
+
+void WarpToLogical(int lx, int ly) {
+  int wx = 0, wy = 0;
+  LogicalToWindow(lx, ly, &wx, &wy);
+  WarpTo(wx, wy);
+}
+
+int ObjectTop(int i) { return ScreenObjectTable[std::clamp(i, 0, kScreenObjectCount - 1)].Y; }
+
+void ChoiceCursor(bool up) {
+  const int32_t mode = GameMode;
+  const bool window = T(kRecChoiceWindow).State != 0;
+  if (mode == 28) {
+    ChoiceKeyIndex = 0;
+    if (up) WarpTo(400, ObjectTop(0) + 10);
+    else if (window) WarpToLogical(400, ObjectTop(0) + 10);
+    return;
+  }
+  const bool listed = (mode >= 9 && mode <= 11) || (mode >= 33 && mode <= 35);
+  if (!listed) return;
+  const int count = mode <= 11 ? mode - 7 : mode - 31;
+  int& i = ChoiceKeyIndex;
+  if (i < -1 || i >= count) i = -1;
+  if (window) {
+    if (up) i = i <= 0 ? 0 : i - 1;
+    else if (i < 0) i = 1;
+    else if (i + 1 < count) i = i + 1;
+    WarpToLogical(400, ObjectTop(i) + 10);
+    return;
+  }
+  if (up) {
+    if (i == 0) return;
+    i = i < 0 ? 0 : i - 1;
+  } else {
+    if (i < 0) i = 1;
+    else if (i + 1 < count) i = i + 1;
+    else return;
+  }
+  int x = 0, y = 0;
+  TextChoiceTarget(i, &x, &y);
+  WarpToLogical(x, y);
+}
+
+void EnterKey(int32_t mode) {
+  if (EnterRepeatCount > 0) return;
+  EnterRepeatCount = 8;
+  if (mode == 0 || mode == 1 || mode == 22) {
+    if (SkipFlag) StopSkipFromKey();
+    else OnLeftClick(CursorPosition.X, CursorPosition.Y);
+    return;
+  }
+  if (KeyUpLatch) {
+    OnLeftClick(CursorPosition.X, CursorPosition.Y);
+    KeyUpLatch = 0;
+  }
+}
+
+void CtrlKey(int32_t mode) {
+  const bool allowed = InList(mode, {0, 1, 12, 13, 22, 24, 27}) || (mode == 21 && T(kRecTelop).Width == 0);
+  if (!allowed) return;
+  if (mode == 0 && SkipReadOnly && IsAdvScriptSet() && CallFrame.CallActive == 0) {
+    const bool inside = ScriptNumber >= 0 && ScriptNumber < kReadMarkScripts && MessageIndex >= 0 &&
+                        MessageIndex < kReadMarksPerScript;
+    if (!inside || ReadMarkTable[ScriptNumber * kReadMarksPerScript + MessageIndex] != 1) return;
+  }
+  SimulateClick();
+}
+
+void SpaceKey(int32_t mode) {
+  if (SkipFlag) StopSkipFromKey();
+  if (mode == 5) {
+    if (InList(PreviousGameMode, {0, 1, 9, 10, 11, 28, 29, 33, 34, 35})) GameMode = PreviousGameMode;
+    return;
+  }
+  const bool story = (mode == 0 || mode == 1) && ClickWaitCount >= 1 && T(5).State != 0;
+  if (story || IsChoiceMode(mode)) {
+    PreviousGameMode = mode;
+    GameMode = 5;
+    NotifyModeChange(GetMainWindow(), 0x800);
+  }
+}
+}  // namespace
+
+bool DoSystemCommand(void*, int id) {
+  switch (id) {
+    case kCommandHistoryOlder:
+      HistoryOlder();
+      break;
+    case kCommandHistoryNewer:
+      HistoryNewer();
+      break;
+    case kCommandTitle:
+      ReturnToTitle();
+      break;
+    case kCommandQuit:
+      OpenConfirmBox(2, 0);
+      break;
+    case kCommandSoundSettings:
+      SoundSettingsDialog();
+      break;
+    case kCommandOption:
+      OpenOptions();
+      break;
+    case kCommandSaveScreen:
+      OpenSaveScreen(true);
+      break;
+    case kCommandLoadScreen:
+      OpenSaveScreen(false);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void SetReturnMenuCaption(const char*, int script) { JumpTargetScript = script; }
+
+void PollKeyboard() {
+  EnterRepeatCount -= 1;
+  if (!IsGameWindowForeground()) return;
+  const int32_t mode = GameMode;
+  // The first held key decides.
+  if (IsKeyDown(Key::Enter)) {
+    EnterKey(mode);
+    return;
+  }
+  if (IsKeyDown(Key::Ctrl)) {
+    CtrlKey(mode);
+    return;
+  }
+  if (IsKeyDown(Key::Escape)) {
+    if (mode == ModeConfirm || IsGameWindowMinimized() || !KeysReleased) return;
+    if (mode == ModeBacklog) {
+      CloseBacklog();
+      KeysReleased = 0;
+      return;
+    }
+    ChoiceKeyIndex = -1;
+    OpenConfirmBox(2, 0);
+    return;
+  }
+  if (IsKeyDown(Key::F1)) return;
+  if (IsKeyDown(Key::Space)) {
+    if (!KeysReleased) return;
+    SpaceKey(mode);
+    KeysReleased = 0;
+    return;
+  }
+  if (IsKeyDown(Key::PageUp)) {
+    if (!KeysReleased) return;
+    DoSystemCommand(GetMainWindow(), kCommandHistoryOlder);
+    KeysReleased = 0;
+    return;
+  }
+  if (IsKeyDown(Key::PageDown)) {
+    if (!KeysReleased) return;
+    DoSystemCommand(GetMainWindow(), kCommandHistoryNewer);
+    KeysReleased = 0;
+    return;
+  }
+  if (IsKeyDown(Key::Backspace)) {
+    if (!KeysReleased) return;
+    if (InList(mode, {0, 1, 6, 9, 10, 11, 28, 29, 33, 34, 35}) && !SkipFlag) ReplayHistoryVoice();
+    KeysReleased = 0;
+    return;
+  }
+  const bool up = IsKeyDown(Key::Up);
+  if (up || IsKeyDown(Key::Down)) {
+    if (!KeysReleased || mode == ModeConfirm) return;
+    if (mode == ModeBacklog) ScrollBacklog(up ? 1 : -1);
+    else ChoiceCursor(up);
+    KeysReleased = 0;
+    return;
+  }
+  const bool left = IsKeyDown(Key::Left);
+  if (left || IsKeyDown(Key::Right)) {
+    if (mode == ModeConfirm) MoveCursorToConfirmButton(left ? 0 : 1);
+    EnterRepeatCount = 0;
+    return;
+  }
+  KeysReleased = 1;
+  EnterRepeatCount = 0;
+}

@@ -1,0 +1,4 @@
+// Stand-in until the frame update is built.
+#include "scene/frame_update.h"
+
+void ReleaseGameState() {}

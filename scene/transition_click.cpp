@@ -1,0 +1,165 @@
+// A click and skip mode bring the running transition to its end.
+#include <utility>
+
+#include "core/game_state.h"
+#include "core/scene_lock.h"
+#include "core/screen_buffers.h"
+#include "platform/clock.h"
+#include "scene/characters.h"
+#include "scene/transition.h"
+#include "scene/transition_internal.h"
+
+namespace {
+
+bool InTable(int32_t n) { return n > 0 && n < kTransitionCount; }
+
+// The cross-fade of a composite character's layer (records 46 and 47) ends.
+void EndLayerCrossFade() {
+  SceneLockGuard lock;
+  TransitionRecord& body = TransitionTable[46];
+  TransitionRecord& face = TransitionTable[47];
+  const int n = face.Id;
+  if (n < 0 || n > 2) {
+    body.State = face.State = 0;
+    ScriptRuns = 1;
+    return;
+  }
+  CopyWorkToLayer(n);
+  TransitionRecord& layer = TransitionTable[40 + n];
+  TransitionRecord& layer_face = TransitionTable[43 + n];
+  layer.State = 1;
+  layer.Level = 255;
+  if (face.State & 0x10) layer_face.State = 1;
+  body.State = 0;
+  face.State = 0;
+  for (auto [dst, src] : {std::pair{&layer, &body}, std::pair{&layer_face, &face}}) {
+    dst->X = src->X;
+    dst->Y = src->Y;
+    dst->SourceX = src->SourceX;
+    dst->SourceY = src->SourceY;
+    dst->Width = src->Width;
+    dst->Height = src->Height;
+  }
+  CopyWorkToLayer(n);
+  ScriptRuns = 1;
+}
+
+// Record 27, the masked background change.
+void EndMaskChange() {
+  TransitionRecord& r = TransitionTable[27];
+  if (r.State & 0x10) return;
+  SceneLockGuard lock;
+  CopyNextBackground();
+  r.State = 0;
+  EndTransition();
+}
+
+// Bits 2 and 4: the fade at its end.
+void EndPlainFade(TransitionRecord& r, bool in) {
+  r.Level = in ? 255 : 0;
+  r.State = in ? 1 : 0;
+  EndTransition();
+}
+
+void EndRevealAtOnce(TransitionRecord& r) {
+  SceneLockGuard lock;
+  ForgetRevealPause();
+  r.Width = 1;
+  r.Rate = r.SourceY;
+  r.State = 1;
+  OverlayTransitionTable[6].State = 0;
+  EndTransition();
+}
+
+}  // namespace
+
+bool FinishTransitionOnClick() {
+  if (TransitionTable[46].State & 2) {
+    EndLayerCrossFade();
+    return true;
+  }
+  const int32_t n = CurrentTransition;
+  if (n == 0) return false;
+  if (TransitionTable[48].State & 2) {
+    EndAllLayersFade();
+    return true;
+  }
+  if (TransitionTable[27].State != 0) {
+    EndMaskChange();
+    return true;
+  }
+  if (!InTable(n)) return true;
+  TransitionRecord& r = TransitionTable[n];
+  const int32_t s = r.State;
+  if (s & 2) {
+    EndPlainFade(r, true);
+  } else if (s & 4) {
+    EndPlainFade(r, false);
+  } else if (s & 8) {
+    SceneLockGuard lock;
+    CopyNextBackground();
+    r.Level = r.State = 0;
+    r.SourceY = int32_t(NowMs());
+    EndTransition();
+  } else if (s & 0x10) {
+    EndBlinds(n, r);
+  } else if (s & 0x20) {
+    r.Y = 268435440;
+  } else if (s & 0x40) {
+    EndRevealAtOnce(r);
+  } else if (s & 0x200) {
+    EndCharacterErase(n);
+  } else if (s & 0x80) {
+    EndCharacterChange(r);
+  } else if (s & 0x10000) {
+    if (InTable(r.Rate)) GetCharaAnimeLastFrame(r.Rate - 3, r.Rate);
+  }
+  return true;
+}
+
+bool SkipTransition() {
+  const int32_t n = CurrentTransition;
+  if (n == 0 || (GameMode >= 65 && GameMode <= 68)) return false;
+  if (TransitionTable[48].State & 2) {
+    EndAllLayersFade();
+    return true;
+  }
+  if (TransitionTable[46].State & 2) {
+    EndLayerCrossFade();
+    return true;
+  }
+  if (TransitionTable[27].State != 0) {
+    EndMaskChange();
+    return true;
+  }
+  // The window, name and text fading out with transition 1.
+  if (n == 1 && (TransitionTable[5].State & 4)) {
+    if (!(TransitionTable[1].State & 2)) EndWindowFadeOut();
+    return true;
+  }
+  if (!InTable(n)) return true;
+  TransitionRecord& r = TransitionTable[n];
+  const int32_t s = r.State;
+  if (s & 2) {
+    EndPlainFade(r, true);
+  } else if (s & 4) {
+    EndPlainFade(r, false);
+  } else if (s & 8) {
+    SceneLockGuard lock;
+    std::swap(BackGroundBuffer, NextBackGroundBuffer);
+    r.Level = r.State = 0;
+    r.SourceY = int32_t(NowMs());
+    EndTransition();
+  } else if (s & 0x10) {
+    EndBlinds(n, r);
+  } else if (s & (0x20 | 0x40)) {
+    // A text effect and the text reveal run on.
+  } else if (s & 0x200) {
+    EndCharacterErase(n);
+  } else if (s & 0x80) {
+    EndCharacterChange(r);
+  } else if ((s & 0x700000) && !(s & 0x10000000)) {
+    TransitionStartTime = 0;
+  }
+  return true;
+}

@@ -1,0 +1,5 @@
+// Stand-ins for the change menu on the scene.
+#include "screens/change_menu.h"
+
+bool IsChangeMenuShown() { return false; }
+bool DrawChangeMenu(uint8_t*) { return true; }

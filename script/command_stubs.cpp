@@ -1,0 +1,200 @@
+// Stand-ins for the commands that are not built yet: each does nothing and returns 0.
+// A command that is built moves out of here into its own file.
+#include "script/commands.h"
+#include "script/executor.h"
+
+// Waiting for the mode, menu and system commands.
+int Cmd_SetButton(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseButton(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetMode(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetModeEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCstMenuMode(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetQldDialog(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetMenu(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ResetMenu(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetRandMenu(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetOptionSetup(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSaveSysSetup(const ScriptArgs&) { return CommandHalt; }
+int Cmd_CloseSaveMenu(const ScriptArgs&) { return CommandHalt; }
+int Cmd_OpenSaveMenu(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetNameSystem(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetPicFont(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetInitialize(const ScriptArgs&) { return CommandHalt; }
+int Cmd_OpenFile(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetURL(const ScriptArgs&) { return CommandHalt; }
+int Cmd_OpenExplore(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetMenubar(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseMenubar(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetChartMode(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetOptionSetting(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCharaMode(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCharaModeEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetFullLogMode(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetupRChart(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SelectExcMode(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetChMenu(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseChMenu(const ScriptArgs&) { return CommandHalt; }
+
+// Waiting for the movie commands and the movie-script loop.
+int Cmd_LoadJpegMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_CreateJpegData(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadJpegMovieEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EndTempMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ReleaseJpegData(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StartMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadMovieEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadMovieMPG(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadMovieWMV(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StartMovieEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StopMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StopMovieEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_AltRock(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EndMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetBackGroundFromTempMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetBackGroundFromTempMovieEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_WaitEndFrame(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetBackGroundRandMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_CheckRandMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StopTempMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ResumeTempMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ReleaseTempMovie(const ScriptArgs&) { return CommandHalt; }
+int Cmd_InitializeLine(const ScriptArgs&) { return CommandHalt; }
+int Cmd_InitializeLineEnd(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetScriptState(const ScriptArgs&) { return CommandHalt; }
+int Cmd_RandScriptState(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MovieScript_SetSound(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LineStart(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MovieScript_StopLine(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MovieScript_StopALL(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MovieScript_Randmize(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MovieScript_SetWait(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MovieScript_Wait(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MovieScript_SelectPlay(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MovieScript_EndLoop(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MovieScript_SetReturnFrame(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StartTempMovie(const ScriptArgs&) { return CommandHalt; }
+
+// Waiting for the view-mode commands.
+int Cmd_ViewMode(const ScriptArgs&) { return CommandHalt; }
+int Cmd_View(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ViewPrc(const ScriptArgs&) { return CommandHalt; }
+
+// Waiting for the background and screen-effect commands.
+int Cmd_SetBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ChangeBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EffectBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetBGRandam(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EffectBGRandam(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ScreenBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ScreenMaskBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ScreenMaskBackGroundEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ScreenBackGroundRnd(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ScreenMaskBackGroundRnd(const ScriptArgs&) { return CommandHalt; }
+int Cmd_RenderToBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StopScreen(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseScreen(const ScriptArgs&) { return CommandHalt; }
+int Cmd_WaitScreen(const ScriptArgs&) { return CommandHalt; }
+int Cmd_RenderScreen(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ScrollBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_FadeOUT(const ScriptArgs&) { return CommandHalt; }
+int Cmd_FadeIN(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EffectFadeOut(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EffectFadeIn(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetEffect(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetEffectSync(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetNegaEffect(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetWait(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCnBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ChangeCnBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EffectCnBackGround(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseCnBackGround(const ScriptArgs&) { return CommandHalt; }
+
+// Waiting for the character commands.
+int Cmd_SetCharactor(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseCharactor(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseCharaAll(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ChangeCharactor(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCharactorLst(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ChangeCharactorLst(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCharaEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadBaseChar(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadFaceChar(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ShowCharaEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ShowCharaAllEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCharEffect(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseCharEffect(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCharactorEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCharaPartsEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ChangeCharactorEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ChangeCharaPartsEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ShowCharactor(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ShowCharactorALL(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ShowCharactorChange(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ShowCharactorChangeALL(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ShowCharactorParts(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseCharactorEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseCharaAllEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetCnCharctor(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ChangeCnCharactor(const ScriptArgs&) { return CommandHalt; }
+
+// Waiting for the parts and animation commands.
+int Cmd_SetFreeParts(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseFreeParts(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetObjParts(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetObjPartsLst(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseObjParts(const ScriptArgs&) { return CommandHalt; }
+int Cmd_MoveObjParts(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadAnimeFile(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadAnimeBuffer(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StartAnime(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StopAnime(const ScriptArgs&) { return CommandHalt; }
+int Cmd_Anime_Setup(const ScriptArgs&) { return CommandHalt; }
+int Cmd_Anime_Srart(const ScriptArgs&) { return CommandHalt; }
+int Cmd_Anime_Wait(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StartPatrsEffect(const ScriptArgs&) { return CommandHalt; }
+int Cmd_StartObjectAnime(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseRoll(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSpriteEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_CreateFreeSpace(const ScriptArgs&) { return CommandHalt; }
+
+// Waiting for the message, window and name commands.
+int Cmd_SetBuffer(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetNameWindow(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseNameWindow(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LoadNameTemplate(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetWindow(const ScriptArgs&) { return CommandHalt; }
+int Cmd_HideMessageWindow(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ShowMessageWindow(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetWindowParts(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetWindowColor(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetWindowOption(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetWindowEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_ChangeWindow(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseWindowOption(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseWindow(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseMessageWindow(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetMessage(const ScriptArgs&) { return CommandHalt; }
+int Cmd_AddMessage(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetFontPosition(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetNamePosition(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseMessage(const ScriptArgs&) { return CommandHalt; }
+int Cmd_LogReset(const ScriptArgs&) { return CommandHalt; }
+int Cmd_CustomWindow(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSysFontColor(const ScriptArgs&) { return CommandHalt; }
+
+// Waiting for the choice and telop commands.
+int Cmd_SetSelect(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSelectPlusPlus(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSelectEx(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSelectExM(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSelectCst(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSelectSingle(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSelectTM(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetSelectExPlus(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetTelopMode(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EndTelopMode(const ScriptArgs&) { return CommandHalt; }
+int Cmd_SetTelopMessage(const ScriptArgs&) { return CommandHalt; }
+int Cmd_EraseTelopMessage(const ScriptArgs&) { return CommandHalt; }
+

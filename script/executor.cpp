@@ -1,0 +1,57 @@
+#include "script/executor.h"
+
+#include <cstring>
+
+#include "core/game_state.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "script/command_table.h"
+#include "script/script_position.h"
+#include "script/script_store.h"
+#include "script/statement_tokenizer.h"
+
+namespace {
+// Argument records for the nesting depths that occur (commands that run the statements
+// after them): their texts are all zero at rest, so only a statement that held a text
+// pays for clearing them. Deeper calls use a record on the stack.
+constexpr int kPooledDepth = 16;
+ScriptArgs g_args[kPooledDepth];
+int g_depth = 0;
+
+[[gnu::always_inline]] inline int RunStatement(ScriptArgs& args, bool texts_zeroed) {
+  if (!ReadScriptArgs(&ScriptCursor, ActiveSetEnd, &args, texts_zeroed)) return CommandHalt;
+  StatementCount += 1;
+  // The name is looked up where it stands in the script when 32 bytes can be read there.
+  const bool readable = ActiveSetEnd - args.name_source >= 32;
+  return RunCommand(args, readable ? args.name_source : args.name, size_t(args.name_length), readable);
+}
+
+[[gnu::noinline]] int RunStatementOnStack() {
+  ScriptArgs args;
+  return RunStatement(args, false);
+}
+}  // namespace
+
+int ExecuteScriptCommand() {
+  // No statement runs while the option, save or load screen is open.
+  if (GameMode == ModeOption || GameMode == ModeSaveMenu || GameMode == ModeLoadMenu) return CommandHalt;
+  if (g_depth >= kPooledDepth) return RunStatementOnStack();
+  ScriptArgs& args = g_args[g_depth];
+  ++g_depth;
+  const int result = RunStatement(args, true);
+  --g_depth;
+  for (int i = 0; i < args.texts_used; ++i) std::memset(args.s[i], 0, size_t(args.text_length[i]));
+  args.texts_used = 0;
+  return result;
+}
+
+bool SkipTestHolds() { return SkipFlag != 0 || (IsKeyDown(Key::Ctrl) && IsGameWindowForeground()); }
+bool KeyTestHolds() { return IsKeyDown(Key::Ctrl) || SkipFlag != 0; }
+bool SkipTestHoldsUnlessForbidden() { return SkipForbidden == 0 && SkipTestHolds(); }
+bool KeyTestHoldsUnlessForbidden() { return SkipForbidden == 0 && KeyTestHolds(); }
+
+void BeginTransitionWait(int32_t record) {
+  CurrentTransition = record;
+  TransitionStartTime = NowMs();
+  ScriptRuns = 0;
+}

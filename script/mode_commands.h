@@ -1,0 +1,6 @@
+// Mode, menu and system commands.
+#pragma once
+#include <cstdint>
+
+// Set while the script's menu bar is up (SetMenubar); the save and load screens are refused then.
+inline uint8_t MenubarShown = 0;

@@ -1,0 +1,81 @@
+// The one reader of the statement form  %Name(arguments);  shared by every script
+// and definition reader. Each reader picks its treatment of signs and quotes and its
+// capacities; names, integers and texts beyond the capacities are cut off (the
+// statement is still read whole).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+enum class SignRule : uint8_t {
+  // '-' moves to the next integer and makes it negative when a ',' closes it
+  // (at the ';' a pending sign is dropped).
+  Signed,
+  // '-' is ignored: digits on both sides of it run on into one number.
+  Ignored,
+};
+
+struct StatementRules {
+  SignRule signs;
+  // Double quotes enclose a text (the byte after the closing quote is passed over);
+  // false: a quote is an ignored byte and digits inside quotes count.
+  bool quotes;
+};
+
+// The statement executor.
+inline constexpr StatementRules kExecutorRules{SignRule::Signed, true};
+// The checkpoint seek (and the scans that read like it).
+inline constexpr StatementRules kCheckpointRules{SignRule::Signed, false};
+
+constexpr int kMaxStatementInts = 32;
+
+// Where a reader stores one statement. Sizes include the terminating zero.
+struct StatementSlots {
+  char* name = nullptr;
+  int name_size = 0;
+  int32_t* ints = nullptr;
+  int int_count = 0;  // at most kMaxStatementInts
+  char* texts = nullptr;  // text_count slots of text_size bytes, back to back
+  int text_count = 0;
+  int text_size = 0;
+  // The caller hands in texts that are all zero already (they are then not cleared).
+  bool texts_zeroed = false;
+  // Out: bytes stored in `name`, text slots written and, when given, their lengths.
+  int name_length = 0;
+  const char* name_source = nullptr;  // where the name stands in the text
+  int texts_used = 0;
+  int* text_lengths = nullptr;
+  // Called with every quoted text whole, also those cut off or beyond the slots.
+  void (*on_text)(void* context, const char* begin, const char* end) = nullptr;
+  void* context = nullptr;
+};
+
+// Reads one statement from *cursor: forward to the next '%' (one under the cursor
+// counts), the name up to the next '(', then the arguments from the '(' up to the next
+// ';'. Every slot is cleared first (every byte of the texts). *cursor is left on the
+// ';'. Nothing is read past `end` (whose byte must be readable); a statement cut off by
+// the end leaves *cursor at `end`. False, with *cursor at `end`, when no '%' remains.
+bool ReadStatement(const char** cursor, const char* end, const StatementRules& rules, StatementSlots& slots);
+// The same reader without its 16-byte steps (the reference of the tests).
+bool ReadStatementByteByByte(const char** cursor, const char* end, const StatementRules& rules,
+                             StatementSlots& slots);
+
+// The executor's argument record: a0 ... a9 and s0 ... s5.
+constexpr int kScriptNameSize = 64;
+constexpr int kScriptIntSlots = 10;
+constexpr int kScriptTextSlots = 6;
+constexpr int kScriptTextSize = 300;
+struct ScriptArgs {
+  char name[kScriptNameSize];
+  int32_t a[kScriptIntSlots];
+  char s[kScriptTextSlots][kScriptTextSize];
+  // What the reader found: the name's length and place in the script, and the texts
+  // written with their lengths.
+  int name_length;
+  const char* name_source;
+  int texts_used;
+  int text_length[kScriptTextSlots];
+};
+
+// ReadStatement with the executor's rules into a ScriptArgs; `texts_zeroed`: its texts
+// are all zero already.
+bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed = false);

@@ -1,0 +1,100 @@
+// A story scene for the pointer, command and keyboard tests: the scene buffers, the
+// input state at rest, the window in front, no full screen.
+#pragma once
+#include <cstring>
+
+#include "core/game_state.h"
+#include "core/presenter_d3d.h"
+#include "core/settings.h"
+#include "core/window_proc.h"
+#include "input/confirm_box.h"
+#include "input/pointer_input.h"
+#include "input/system_commands.h"
+#include "platform/presenter.h"
+#include "platform/window.h"
+#include "scene/message_text.h"
+#include "scene/name_plate.h"
+#include "scene/window_layout.h"
+#include "screens/screen_tables.h"
+#include "script/flow_commands.h"
+#include "script/mode_commands.h"
+#include "script/movie_script.h"
+#include "script/script_position.h"
+#include "script/script_store.h"
+#include "script/variables.h"
+#include "tests/scene/scene_fixture.h"
+
+class InputScene : public SceneFixture {
+ public:
+  explicit InputScene(int width = 640, int height = 480) : SceneFixture(width, height) { Reset(); }
+  ~InputScene() {
+    Reset();
+    SetFocusOverride(-1);
+    ResetKeyState();
+  }
+
+  static void Reset() {
+    SetFocusOverride(1);
+    ResetKeyState();
+    FullScreen = 0;
+    AltTabAllowed = 1;
+    Direct3DPresent = 0;
+    MouseScale = 1.0f;
+    StretchedFullScreen = 0;
+    PublishPresentGeometry(PresentGeometry{});
+    HoveredButton = -1;
+    ClickGuard = 0;
+    CursorPosition = {0, 0};
+    WarpPointer(0, 0);
+    SystemLocked = 0;
+    PageEndFlags = 0;
+    PendingStatementCount = 0;
+    SkipReadOnly = 0;
+    VoiceContinue = 1;
+    ModeFlag = 1;
+    QuickSavePresent = 0;
+    MenubarShown = 0;
+    ConfirmBoxKind = 0;
+    QuitRequested = 0;
+    ScriptNumber = 0;
+    MessageIndex = 0;
+    StatementCount = 0;
+    AdvSetActive = 0;
+    CallFrame = {};
+    MovieState = 0;
+    TempMovieRecord = {};
+    NameWindowSettings = {};
+    EnterRepeatCount = 4;
+    KeysReleased = 1;
+    KeyUpLatch = 1;
+    ChoiceKeyIndex = -1;
+    OptionReturn = {};
+    std::memset(ReadMarkTable, 0, sizeof ReadMarkTable);
+    std::memset(ScreenObjectTable, 0, sizeof ScreenObjectTable);
+    ClearRecords();
+  }
+
+  // The message window with its bar shown (layout type 1) and a complete page.
+  static void ShowWindowAndBar(int clicks = 1) {
+    TransitionTable[5].State = 1;
+    TransitionTable[6].State = 1;
+    TransitionTable[16].State = 1;
+    TransitionTable[16].Id = 1;
+    ClickWaitCount = clicks;
+  }
+  static void SetButton(int k, int x, int y, int w, int h) {
+    WindowLayout[k] = PartRecord{x, y, w, h, 0, 0, k * 10, k * 10 + 1, 1, 0, 0, 0};
+  }
+  static void SetText(int record, const char* text) { SetMessageText(&MessageHistory[record], text); }
+
+  // Key state as if the window system delivered the event.
+  static void Key(::Key key, bool down) {
+    PlatformEvent ev;
+    ev.type = down ? EventType::KeyDown : EventType::KeyUp;
+    ev.key = key;
+    InjectEvent(ev);
+    PlatformEvent got;
+    while (PollEvent(&got)) {
+    }
+  }
+};

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Draws the demo game's pictures (demo/pictures/...): gradients and plain shapes.
+
+Run from the repository root: python3 tools/make_demo_pictures.py
+"""
+import os
+import struct
+import zlib
+
+W, H = 1024, 768
+
+
+def write_png(path, width, height, rows, alpha):
+    """rows: list of bytes objects (RGB or RGBA), top row first."""
+    raw = bytearray()
+    bpp = 4 if alpha else 3
+    prev = bytes(width * bpp)
+    for row in rows:
+        # Filter "up" where it helps (rows that repeat), else "sub".
+        if row == prev:
+            raw.append(2)
+            raw.extend(bytes(len(row)))
+        else:
+            raw.append(1)
+            raw.extend(row[:bpp])
+            raw.extend((row[i] - row[i - bpp]) & 0xFF for i in range(bpp, len(row)))
+        prev = row
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def lerp(a, b, t):
+    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def day_scene():
+    rows = []
+    for y in range(H):
+        sky = lerp((70, 130, 220), (250, 210, 170), y / (H - 1))
+        row = bytearray(sky * W)
+        # The sun: a disc at (760, 200), radius 70.
+        dy = y - 200
+        if abs(dy) < 70:
+            half = int((70 * 70 - dy * dy) ** 0.5)
+            row[3 * (760 - half):3 * (760 + half)] = bytes((255, 240, 190)) * (2 * half)
+        # Two hills.
+        for cx, top, colour in ((300, 520, (60, 140, 70)), (800, 580, (40, 110, 60))):
+            if y >= top:
+                half = min(int(((y - top) * 900) ** 0.5), W)
+                a, b = max(0, cx - half), min(W, cx + half)
+                row[3 * a:3 * b] = bytes(colour) * (b - a)
+        rows.append(bytes(row))
+    return rows
+
+
+def night_scene():
+    rows = []
+    for y in range(H):
+        base = lerp((10, 15, 40), (40, 30, 80), y / (H - 1))
+        row = bytearray(base * W)
+        # Windows of a town: a band of lit squares.
+        if 560 <= y < 768:
+            for x0 in range(40, W - 64, 96):
+                row[3 * x0:3 * (x0 + 64)] = bytes((30, 30, 45)) * 64
+                if (y - 560) % 48 < 20:
+                    row[3 * (x0 + 12):3 * (x0 + 32)] = bytes((250, 220, 120)) * 20
+        rows.append(bytes(row))
+    assert all(len(r) == 3 * W for r in rows)
+    return rows
+
+
+def rule_picture():
+    # A left-to-right grey ramp (transition rule).
+    row = bytes(v for x in range(W) for v in (x * 255 // (W - 1),) * 3)
+    return [row] * H
+
+
+def character():
+    rows = []
+    for y in range(H):
+        row = bytearray(4 * W)
+        # Head: a disc at (512, 260), radius 90; body: a trapezoid below it.
+        dy = y - 260
+        if abs(dy) < 90:
+            half = int((90 * 90 - dy * dy) ** 0.5)
+            row[4 * (512 - half):4 * (512 + half)] = bytes((250, 220, 200, 255)) * (2 * half)
+        if 360 <= y < H:
+            half = 110 + (y - 360) // 3
+            row[4 * (512 - half):4 * (512 + half)] = bytes((200, 60, 90, 255)) * (2 * half)
+        rows.append(bytes(row))
+    return rows
+
+
+def button():
+    w, h = 160, 48
+    rows = []
+    for y in range(h):
+        row = bytearray(4 * w)
+        inset = 0 if 6 <= y < h - 6 else 6 - min(y, h - 1 - y)
+        colour = lerp((90, 120, 200), (40, 60, 140), y / (h - 1)) + (220,)
+        row[4 * inset:4 * (w - inset)] = bytes(colour) * (w - 2 * inset)
+        rows.append(bytes(row))
+    return w, h, rows
+
+
+def main():
+    root = os.path.join("demo", "pictures")
+    write_png(os.path.join(root, "data00", "0.png"), W, H, day_scene(), False)
+    write_png(os.path.join(root, "data00", "1.png"), W, H, night_scene(), False)
+    write_png(os.path.join(root, "data07", "0.png"), W, H, rule_picture(), False)
+    write_png(os.path.join(root, "data01", "0.png"), W, H, character(), True)
+    w, h, rows = button()
+    write_png(os.path.join(root, "data08", "0.png"), w, h, rows, True)
+
+
+if __name__ == "__main__":
+    main()
