@@ -32,8 +32,8 @@ TurnHook g_frame_hook = nullptr;
 // Statements one fast-forward run may take in one turn before it gives the turn back.
 constexpr int kFastForwardLimit = 100000;
 
-bool CtrlHeld() { return IsKeyDown(Key::Ctrl); }
-bool CtrlHeldInFront() { return CtrlHeld() && IsGameWindowForeground(); }
+// Ctrl counts as released while the game window lacks the keyboard focus.
+bool CtrlHeld() { return IsKeyDown(Key::Ctrl) && IsGameWindowForeground(); }
 
 bool CurrentMessageRead() {
   if (ScriptNumber < 0 || ScriptNumber >= kReadMarkScripts || MessageIndex < 0 ||
@@ -85,7 +85,7 @@ bool StepScript() {
   if (TempMovieRecord.Active != 0 && (TransitionTable[1].State & (kStateLoopingMovie | kStateOneShotMovie)))
     TickTempMovieLoop();
   const bool story = GameMode == 0 || GameMode == 1;
-  const bool loop = story && (CtrlHeldInFront() || SkipFlag);
+  const bool loop = story && (CtrlHeld() || SkipFlag);
   if (!loop) {
     ExecuteScriptCommand();
     return true;
@@ -142,7 +142,7 @@ bool RunLogicTurn() {
   }
   UpdateScene();
   if (EffectsSimple == 1) SkipTransition();
-  if ((GameMode == 0 || GameMode == 1) && CtrlHeldInFront())
+  if ((GameMode == 0 || GameMode == 1) && CtrlHeld())
     CtrlFastForward();
   else
     StepScript();

@@ -18,7 +18,6 @@ void CloseStandInOptionScreen() {
 }
 }  // namespace
 
-bool FinishTextOnClick() { return true; }
 bool UpdateSideMenu(int, int) { return false; }
 bool HoverWindowButtons(int, int) { return true; }
 bool ClickWindowButtons(int, int) { return true; }

@@ -431,6 +431,18 @@ void PollKeyboard() {
     EnterRepeatCount = 0;
     return;
   }
+  if (IsKeyDown(Key::W)) {
+    EnterRepeatCount = 0;
+    return;
+  }
+  if (IsKeyDown(Key::E)) {
+    // Only with the bar shown in layout type 2.
+    if (KeysReleased && TransitionTable[16].State != 0 && TransitionTable[16].Id == 2) {
+      KeysReleased = 0;
+      EnterRepeatCount = 0;
+    }
+    return;
+  }
   KeysReleased = 1;
   EnterRepeatCount = 0;
 }

@@ -1,5 +1,15 @@
 // File movies and the window player.
 #pragma once
+#include <cstdint>
 
 void StopFileMovie();
 void ReleaseWindowMovie();
+// Copy mode of the movie frames into the background (0 off).
+void SetMovieCopyMode(int mode);
+void ReleaseFileMovie();
+// True once the movie of the watch thread has ended.
+bool WatchMovieThread();
+// The movie state after polling the window movie.
+int32_t PollWindowMovie(int32_t state);
+// The movie record's end time of a timed movie wait (its Rate field).
+inline uint32_t MovieEndTime = 0;

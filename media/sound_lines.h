@@ -4,3 +4,5 @@
 void StopSoundLine(int line);
 // The play position of a line; 0 once it has fallen silent.
 int GetSoundLinePosition(int line);
+// Once a turn while a script-timed movie plays: the sound lines that are due.
+bool PollSoundLines();

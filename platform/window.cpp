@@ -25,7 +25,7 @@ bool g_covers_desktop = false;
 
 const char* const kKeyNames[] = {"ctrl", "shift", "enter", "space", "escape", "up", "down", "left",
                                  "right", "pageup", "pagedown", "backspace", "f1", "f2", "f3", "f4",
-                                 "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+                                 "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "w", "e"};
 static_assert(sizeof kKeyNames / sizeof kKeyNames[0] == size_t(Key::Count));
 
 bool MapScancode(SDL_Scancode sc, Key* key) {
@@ -42,6 +42,8 @@ bool MapScancode(SDL_Scancode sc, Key* key) {
     case SDL_SCANCODE_PAGEUP: *key = Key::PageUp; return true;
     case SDL_SCANCODE_PAGEDOWN: *key = Key::PageDown; return true;
     case SDL_SCANCODE_BACKSPACE: *key = Key::Backspace; return true;
+    case SDL_SCANCODE_W: *key = Key::W; return true;
+    case SDL_SCANCODE_E: *key = Key::E; return true;
     default:
       if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) {
         *key = Key(int(Key::F1) + (sc - SDL_SCANCODE_F1));

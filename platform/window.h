@@ -11,7 +11,7 @@ constexpr int kCaptionHeight = 22;
 
 enum class Key : int {
   Ctrl, Shift, Enter, Space, Escape, Up, Down, Left, Right, PageUp, PageDown, Backspace,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, W, E,
   Count
 };
 // "ctrl", "enter", "f5", ... → key; false when unknown.

@@ -18,3 +18,6 @@ bool StepCharaAnime(TransitionRecord& record, int track, uint8_t* color, uint8_t
 
 // Base and face characters: false when that system is not enabled.
 bool DrawBaseFaceCharacters(uint8_t* frame);
+
+// The characters' blinks drawn by chance, once a turn.
+bool RandomizeBlink();

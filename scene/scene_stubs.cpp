@@ -7,12 +7,6 @@
 #include "scene/name_plate.h"
 #include "scene/transition.h"
 
-void UpdateScene() {}
-// Stand-in reset: the scene run mode with nothing on screen.
-void ResetGameState() {
-  GameMode = 7;
-  ScriptRuns = 1;
-}
 void FreeNameWindow() {}
 void FreeCharacterLayers() {}
 void DrawChoiceWindow() {}

@@ -17,3 +17,16 @@ bool StepPatternFade();
 bool FadeBandIn(uint8_t* frame);
 // The sliding pair of a scrolling background into the frame; false on its last frame.
 bool StepSlideTransition(uint8_t* frame);
+
+// The slideshow steps only while this is 1.
+inline uint8_t SlideshowRunning = 0;
+// 1 when a slideshow change has just started.
+inline uint8_t ScreenEffectActive = 0;
+void SetScreenEffectActive(int on);
+bool IsScreenEffectActive();
+// Once a turn: the slideshow, the negative effect and the other timed effects.
+bool UpdateEffects();
+// One step of the slideshow alone.
+bool StepSlideshow();
+// The buffers of the negative effect prepared from the background.
+void ResetTransitionBuffers();

@@ -6,3 +6,8 @@ void FreeChangeMenu();
 bool IsChangeMenuShown();
 // Draws the change menu into the frame.
 bool DrawChangeMenu(uint8_t* frame);
+
+// Forgets the change menu's choice for the background (once the menu has been set up).
+void ClearBackgroundVariant();
+// The picture the change menu's flags select for a background group; -1 for none.
+int SelectBackgroundVariant(int group);

@@ -80,37 +80,6 @@ int Cmd_ViewMode(const ScriptArgs&) { return CommandHalt; }
 int Cmd_View(const ScriptArgs&) { return CommandHalt; }
 int Cmd_ViewPrc(const ScriptArgs&) { return CommandHalt; }
 
-// Waiting for the background and screen-effect commands.
-int Cmd_SetBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ChangeBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EffectBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetBGRandam(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EffectBGRandam(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ScreenBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ScreenMaskBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ScreenMaskBackGroundEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ScreenBackGroundRnd(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ScreenMaskBackGroundRnd(const ScriptArgs&) { return CommandHalt; }
-int Cmd_RenderToBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_StopScreen(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseScreen(const ScriptArgs&) { return CommandHalt; }
-int Cmd_WaitScreen(const ScriptArgs&) { return CommandHalt; }
-int Cmd_RenderScreen(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ScrollBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_FadeOUT(const ScriptArgs&) { return CommandHalt; }
-int Cmd_FadeIN(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EffectFadeOut(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EffectFadeIn(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetEffect(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetEffectSync(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetNegaEffect(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetWait(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetCnBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ChangeCnBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EffectCnBackGround(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseCnBackGround(const ScriptArgs&) { return CommandHalt; }
-
 // Waiting for the character commands.
 int Cmd_SetCharactor(const ScriptArgs&) { return CommandHalt; }
 int Cmd_EraseCharactor(const ScriptArgs&) { return CommandHalt; }
@@ -158,31 +127,6 @@ int Cmd_StartObjectAnime(const ScriptArgs&) { return CommandHalt; }
 int Cmd_EraseRoll(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetSpriteEx(const ScriptArgs&) { return CommandHalt; }
 int Cmd_CreateFreeSpace(const ScriptArgs&) { return CommandHalt; }
-
-// Waiting for the message, window and name commands.
-int Cmd_SetBuffer(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetNameWindow(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseNameWindow(const ScriptArgs&) { return CommandHalt; }
-int Cmd_LoadNameTemplate(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetWindow(const ScriptArgs&) { return CommandHalt; }
-int Cmd_HideMessageWindow(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ShowMessageWindow(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetWindowParts(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetWindowColor(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetWindowOption(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetWindowEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ChangeWindow(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseWindowOption(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseWindow(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseMessageWindow(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetMessage(const ScriptArgs&) { return CommandHalt; }
-int Cmd_AddMessage(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetFontPosition(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetNamePosition(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseMessage(const ScriptArgs&) { return CommandHalt; }
-int Cmd_LogReset(const ScriptArgs&) { return CommandHalt; }
-int Cmd_CustomWindow(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetSysFontColor(const ScriptArgs&) { return CommandHalt; }
 
 // Waiting for the choice and telop commands.
 int Cmd_SetSelect(const ScriptArgs&) { return CommandHalt; }

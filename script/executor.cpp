@@ -46,7 +46,8 @@ int ExecuteScriptCommand() {
 }
 
 bool SkipTestHolds() { return SkipFlag != 0 || (IsKeyDown(Key::Ctrl) && IsGameWindowForeground()); }
-bool KeyTestHolds() { return IsKeyDown(Key::Ctrl) || SkipFlag != 0; }
+// Ctrl counts as released while the game window lacks the keyboard focus.
+bool KeyTestHolds() { return SkipTestHolds(); }
 bool SkipTestHoldsUnlessForbidden() { return SkipForbidden == 0 && SkipTestHolds(); }
 bool KeyTestHoldsUnlessForbidden() { return SkipForbidden == 0 && KeyTestHolds(); }
 

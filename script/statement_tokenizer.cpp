@@ -180,13 +180,24 @@ template <bool kFast, class Slots>
 // constants.
 template <bool kFast, class Slots>
 [[gnu::always_inline]] inline bool ReadStatementCore(const char** cursor, const char* end, bool signed_ints,
-                                                     bool quotes, Slots& slots) {
+                                                     bool quotes, bool dollar_ends, Slots& slots) {
   const char* p = *cursor;
   if (p == nullptr || p >= end) {
     if (p != nullptr) *cursor = end;
     return false;
   }
-  p = FindPercent<kFast>(p, end);
+  if (dollar_ends) {
+    // The block's end mark counts only between statements.
+    const char* percent = FindPercent<kFast>(p, end);
+    const char* dollar = FindByte(p, percent, '$');
+    if (dollar < percent) {
+      *cursor = dollar;
+      return false;
+    }
+    p = percent;
+  } else {
+    p = FindPercent<kFast>(p, end);
+  }
   if (p == end) {
     *cursor = end;
     return false;
@@ -253,12 +264,14 @@ struct ScriptArgsSlots {
 }  // namespace
 
 bool ReadStatement(const char** cursor, const char* end, const StatementRules& rules, StatementSlots& slots) {
-  return ReadStatementCore<true>(cursor, end, rules.signs == SignRule::Signed, rules.quotes, slots);
+  return ReadStatementCore<true>(cursor, end, rules.signs == SignRule::Signed, rules.quotes, rules.dollar_ends,
+                                 slots);
 }
 
 bool ReadStatementByteByByte(const char** cursor, const char* end, const StatementRules& rules,
                              StatementSlots& slots) {
-  return ReadStatementCore<false>(cursor, end, rules.signs == SignRule::Signed, rules.quotes, slots);
+  return ReadStatementCore<false>(cursor, end, rules.signs == SignRule::Signed, rules.quotes, rules.dollar_ends,
+                                  slots);
 }
 
 bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed) {
@@ -271,9 +284,20 @@ bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool
   slots.name_length = 0;
   slots.name_source = nullptr;
   slots.texts_used = 0;
-  const bool read = ReadStatementCore<true>(cursor, end, true, true, slots);
+  const bool read = ReadStatementCore<true>(cursor, end, true, true, false, slots);
   args->name_length = slots.name_length;
   args->name_source = slots.name_source;
   args->texts_used = slots.texts_used;
   return read;
+}
+
+bool ReadDefinitionStatement(const char** cursor, const char* end, DefinitionArgs* args, int int_count) {
+  StatementSlots slots;
+  slots.name = args->name;
+  slots.name_size = kDefinitionNameSize;
+  slots.ints = args->a;
+  slots.int_count = std::clamp(int_count, 0, kMaxDefinitionInts);
+  // Arguments the reader does not hold read as zero.
+  for (int i = slots.int_count; i < kMaxDefinitionInts; ++i) args->a[i] = 0;
+  return ReadStatementCore<true>(cursor, end, false, false, true, slots);
 }

@@ -19,12 +19,18 @@ struct StatementRules {
   // Double quotes enclose a text (the byte after the closing quote is passed over);
   // false: a quote is an ignored byte and digits inside quotes count.
   bool quotes;
+  // A '$' met between statements (before the next '%') ends the block: the reader
+  // returns false with *cursor on the '$'. Inside an argument list it is ignored.
+  bool dollar_ends = false;
 };
 
 // The statement executor.
 inline constexpr StatementRules kExecutorRules{SignRule::Signed, true};
 // The checkpoint seek (and the scans that read like it).
 inline constexpr StatementRules kCheckpointRules{SignRule::Signed, false};
+// The screen-definition readers: unsigned integers only (signs and quotes are ignored
+// bytes) and a '$' outside a statement ends the block.
+inline constexpr StatementRules kDefinitionRules{SignRule::Ignored, false, true};
 
 constexpr int kMaxStatementInts = 32;
 
@@ -53,7 +59,8 @@ struct StatementSlots {
 // counts), the name up to the next '(', then the arguments from the '(' up to the next
 // ';'. Every slot is cleared first (every byte of the texts). *cursor is left on the
 // ';'. Nothing is read past `end` (whose byte must be readable); a statement cut off by
-// the end leaves *cursor at `end`. False, with *cursor at `end`, when no '%' remains.
+// the end leaves *cursor at `end`. False, with *cursor at `end`, when no '%' remains
+// (with rules.dollar_ends, also false with *cursor on a '$' met before the next '%').
 bool ReadStatement(const char** cursor, const char* end, const StatementRules& rules, StatementSlots& slots);
 // The same reader without its 16-byte steps (the reference of the tests).
 bool ReadStatementByteByByte(const char** cursor, const char* end, const StatementRules& rules,
@@ -79,3 +86,16 @@ struct ScriptArgs {
 // ReadStatement with the executor's rules into a ScriptArgs; `texts_zeroed`: its texts
 // are all zero already.
 bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed = false);
+
+// A definition statement: up to kMaxDefinitionInts unsigned arguments and a keyword of
+// at most 255 bytes.
+constexpr int kMaxDefinitionInts = 20;
+constexpr int kDefinitionNameSize = 256;
+struct DefinitionArgs {
+  char name[kDefinitionNameSize];
+  int32_t a[kMaxDefinitionInts];
+};
+// ReadStatement with kDefinitionRules and `int_count` arguments (at most 20). False at
+// the end of the block ('$') or of the text.
+bool ReadDefinitionStatement(const char** cursor, const char* end, DefinitionArgs* args,
+                             int int_count = kMaxDefinitionInts);

@@ -67,6 +67,7 @@ TEST(SceneLock, GuardReleasesOnEveryPathAndUnlockNeverGoesNegative) {
 
 TEST(SceneLock, LeadLimitDoesNotWaitWhileRenderingIsOff) {
   AtomicStore(RenderEnabled, uint8_t(0));
+  ResetLogicLead();
   for (int i = 0; i < 10; ++i) WaitRenderCatchUp();
   EXPECT_EQ(GetLogicLeadCount(), 10);
   ResetLogicLead();

@@ -123,9 +123,10 @@ TEST_F(ScrExecutor, SkipTests) {
     bool skip_flag, ctrl, in_front, forbidden;
     bool skip_test, key_test;
   };
+  // Ctrl counts as released while the game window lacks the focus: the key test equals the skip test.
   const Case cases[] = {
       {false, false, true, false, false, false}, {true, false, false, false, true, true},
-      {false, true, true, false, true, true},    {false, true, false, false, false, true},
+      {false, true, true, false, true, true},    {false, true, false, false, false, false},
       {true, true, true, true, false, false},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,0 @@
-// Stand-in until the frame update is built.
-#include "scene/frame_update.h"
-
-void ReleaseGameState() {}
