@@ -6,7 +6,6 @@
 // Waiting for the mode, menu and system commands.
 int Cmd_SetButton(const ScriptArgs&) { return CommandHalt; }
 int Cmd_EraseButton(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetMode(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetModeEx(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetCstMenuMode(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetQldDialog(const ScriptArgs&) { return CommandHalt; }

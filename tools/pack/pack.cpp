@@ -52,5 +52,6 @@ bool PackGame(PackContext& ctx) {
   ok = PackPictures(ctx) && ok;
   ok = PackSounds(ctx) && ok;
   ok = PackScriptArchives(ctx) && ok;
+  ok = PackDefinitions(ctx) && ok;
   return ok && ctx.errors.empty();
 }

@@ -28,6 +28,8 @@ bool PackSounds(PackContext& ctx);
 
 // scripts/system/NNNN.txt -> data02.odn, scripts/story/NNNN.txt -> data03.odn
 bool PackScriptArchives(PackContext& ctx);
+// definitions/NNNN.txt (optional) -> data06.odn, block N a file
+bool PackDefinitions(PackContext& ctx);
 // A masked text archive of the given entries (Shift-JIS texts), entry i at record i.
 std::string BuildTextArchive(const std::vector<std::string>& entries);
 // The numbered UTF-8 files of SRC/folder into OUT/out_name; `scripts` adds the script checks.
