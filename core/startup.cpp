@@ -32,6 +32,7 @@
 #include "scene/message_font.h"
 #include "scene/name_plate.h"
 #include "scene/transition.h"
+#include "scene/window_layout.h"
 #include "screens/backlog.h"
 #include "screens/option_screen.h"
 #include "screens/part_record.h"
@@ -133,6 +134,7 @@ bool ShutdownEngine() {
   SaveSystemFiles();
   ReleaseScreenBuffers();
   FreeNameWindow();
+  FreeWindowImages();
   FreeCharacterLayers();
   DestroyMessageFont();
   FreeBacklog();

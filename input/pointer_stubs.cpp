@@ -18,9 +18,6 @@ void CloseStandInOptionScreen() {
 }
 }  // namespace
 
-bool UpdateSideMenu(int, int) { return false; }
-bool HoverWindowButtons(int, int) { return true; }
-bool ClickWindowButtons(int, int) { return true; }
 bool SetNameImage(int, int, int) { return true; }
 
 void UpdateCaptionBarHover(int, int) {}

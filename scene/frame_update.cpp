@@ -29,6 +29,7 @@
 #include "screens/window_color.h"
 #include "script/flow_commands.h"
 #include "script/message_commands.h"
+#include "script/mode_commands.h"
 #include "script/movie_script.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
@@ -142,7 +143,8 @@ void ClearPlayState() {
   MessageIndex = 0;
   SetCurrentFixedVoiceChannel(0);
   JumpTargetScript = 0;
-  ChoiceKeyIndex = 0;
+  OptionReturn = OptionReturnRecord{};
+  ChoiceKeyIndex = -1;
   ScriptWindowColor = WindowColorRecord{};
   BlindsMode = 0;
   std::memset(MenuButtonTable, 0, sizeof MenuButtonTable);
@@ -156,6 +158,7 @@ void ClearPlayState() {
   T(19) = TransitionRecord{};
   ChoiceTimeLimit = ChoiceTimeLimitRecord{};
   ClickWaitCount = 0;
+  MenubarShown = 0;
   GameMode = ModeSceneRun;
   CurrentTransition = 0;
 }

@@ -132,6 +132,8 @@ void RunWindowStatement(const DefinitionArgs& s) {
     TransitionTable[8].Y = a[1];
     WindowLayout[kLayoutNamePosition].X = a[0];
     WindowLayout[kLayoutNamePosition].Y = a[1];
+    // The plate is as wide as a cell of the name sheet (the record also gives its width).
+    WindowLayout[kLayoutNamePosition].Width = 256;
     WindowLayout[kLayoutNamePosition].Kind = 1;
   } else if (std::strcmp(name, "SetWindowParts") == 0) {
     if (uint32_t(a[6]) < uint32_t(kWindowLayoutCount - kLayoutExtraParts))
@@ -223,6 +225,13 @@ bool EnsureWindowImages() {
   WindowImageWidth = ScreenWidth;
   WindowImageHeight = ScreenHeight;
   return true;
+}
+
+void FreeWindowImages() {
+  std::free(WindowImage);
+  std::free(WindowMask);
+  WindowImage = WindowMask = nullptr;
+  WindowImageWidth = WindowImageHeight = 0;
 }
 
 bool ApplyWindowDefinition(const char* bytes, size_t size, int n) {

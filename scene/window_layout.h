@@ -63,6 +63,8 @@ void ClearWindowDefinitionRecords();
 // The custom window's pictures, allocated once at their full size (at least the screen
 // and at least 800 x 600); WindowImageWidth/Height become the screen size.
 bool EnsureWindowImages();
+// Frees them (teardown).
+void FreeWindowImages();
 
 // Whether a window point lies on a shown layout record at the hit-test scale.
 bool HitWindowRecord(int k, int x, int y);

@@ -365,7 +365,6 @@ void ShiftMessageHistoryForRestore() {
 }
 
 int Cmd_SetMessage(const ScriptArgs& a) {
-  g_add_rewind_mark = nullptr;
   return SetMessagePage(a.a[0], a.a[1], a.a[2], a.a[3], a.a[4], a.s[0]);
 }
 
@@ -411,6 +410,7 @@ int Cmd_AddMessage(const ScriptArgs& a) {
       }
       SetMessageText(&MessageHistory[0], joined);
       BuildMessageCellText(MessageHistory[0].Text);
+      g_add_rewind_mark = nullptr;
       return 0;
     }
     // No text on the page: back to the SetAddLoadPos mark once, so the page is built again.
@@ -423,9 +423,9 @@ int Cmd_AddMessage(const ScriptArgs& a) {
     }
   }
   // Without a mark (or back at the same one) the text makes a page of its own.
-  const char* mark = g_add_rewind_mark;
   const int result = SetMessagePage(g_page_color[0], g_page_color[1], g_page_color[2], 0, 0, a.s[0]);
-  g_add_rewind_mark = mark;
+  // A page with text may be rewound to again; one without keeps the mark so it cannot loop.
+  if (T(6).SourceY != 0) g_add_rewind_mark = nullptr;
   return result;
 }
 

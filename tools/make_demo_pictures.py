@@ -82,6 +82,22 @@ def rule_picture():
     return [row] * H
 
 
+def title_scene():
+    # The title: a dusk gradient, a pale plate with a bar across the middle, small stars.
+    rows = []
+    for y in range(H):
+        row = bytearray(lerp((30, 20, 70), (200, 110, 120), y / (H - 1)) * W)
+        if 300 <= y < 420:
+            row[3 * 170:3 * (W - 170)] = bytes((245, 235, 220)) * (W - 340)
+            if 350 <= y < 370:
+                row[3 * 300:3 * (W - 300)] = bytes((120, 60, 90)) * (W - 600)
+        if y % 97 == 40 and y < 280:
+            for x in range(37 + (y * 13) % 64, W, 131):
+                row[3 * x:3 * (x + 4)] = bytes((255, 255, 230)) * 4
+        rows.append(bytes(row))
+    return rows
+
+
 def character():
     rows = []
     for y in range(H):
@@ -114,6 +130,8 @@ def main():
     root = os.path.join("demo", "pictures")
     write_png(os.path.join(root, "data00", "0.png"), W, H, day_scene(), False)
     write_png(os.path.join(root, "data00", "1.png"), W, H, night_scene(), False)
+    write_png(os.path.join(root, "data00", "2.png"), W, H, title_scene(), False)
+    write_png(os.path.join(root, "data00", "3.png"), W, H, [bytes(3 * W)] * H, False)
     write_png(os.path.join(root, "data07", "0.png"), W, H, rule_picture(), False)
     write_png(os.path.join(root, "data01", "0.png"), W, H, character(), True)
     w, h, rows = button()

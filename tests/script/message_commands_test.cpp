@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "core/scene_lock.h"
+#include "core/window_proc.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "scene/name_plate.h"
+#include "screens/screen_tables.h"
 #include "script/commands.h"
 #include "script/executor.h"
 #include "script/script_position.h"
@@ -65,7 +67,7 @@ class MsgCommands : public ::testing::Test {
     std::memset(ReadMarkTable, 0, sizeof ReadMarkTable);
   }
   void TearDown() override {
-    SetMessageBoxMode(MessageBoxMode::Stderr);
+    TakeRecordedMessageBoxes();
     EXPECT_EQ(GetLogicLockCount(), 0);
   }
   void Install(const std::string& script) {
@@ -82,7 +84,7 @@ class MsgCommands : public ::testing::Test {
 };
 
 TEST_F(MsgCommands, AnEmptyPageShowsTheBoxOnceAndGoesOn) {
-  for (const std::string text : {std::string(), std::string("/w")}) {
+  for (const char* text : {"", "/w"}) {
     MessageHistory[0].NameIndex = 3;
     std::strcpy(MessageHistory[0].Text, "old");
     EXPECT_EQ(Cmd_SetMessage(Args({255, 255, 255}, text)), 1);
@@ -163,9 +165,9 @@ TEST_F(MsgCommands, CellTextPadsLinesAndDropsCodes) {
     EXPECT_EQ(MessageCellText[c.cells.size()], 0) << c.text;
   }
   // "/r" right after a full stop that opened a line: nothing more.
-  const std::string stop = spaces(26) + Sjis("。") + "/rX";
+  const std::string stop = spaces(27) + Sjis("。") + "/rX";
   BuildMessageCellText(stop.c_str());
-  EXPECT_EQ(std::string(MessageCellText + 54, 3), Sjis("。") + "X");
+  EXPECT_EQ(std::string(MessageCellText + 54, 4), Sjis("。") + "X" + std::string(1, '\0'));
   // A long text stops at 512 bytes.
   const std::string full(600, 'A');
   BuildMessageCellText(full.c_str());
@@ -191,25 +193,26 @@ TEST_F(MsgCommands, AddMessageJoinsRewindsOnceOrStartsAPage) {
   EXPECT_EQ(MessageIndex, 0);
 
   // No text on the page: back to the mark once, then a page of its own.
+  const std::string ya = Sjis("や"), yu = Sjis("ゆ");
   Install("%SetAddLoadPos();%SetMessage(255,255,255,\"x\");%AddMessage(\"y\");");
   TransitionTable[6].SourceY = 0;
   CursorAt("%AddMessage");
   ScriptRuns = 0;
-  EXPECT_EQ(Cmd_AddMessage(Args({}, "y")), 1);
+  EXPECT_EQ(Cmd_AddMessage(Args({}, ya)), 1);
   EXPECT_EQ(ScriptRuns, 1);
   EXPECT_EQ(std::strncmp(ScriptCursor, "%SetAddLoadPos", 14), 0);
   CursorAt("%AddMessage");
   TransitionTable[6].SourceY = 0;
-  EXPECT_EQ(Cmd_AddMessage(Args({}, "y")), 1);
+  EXPECT_EQ(Cmd_AddMessage(Args({}, ya)), 1);
   EXPECT_EQ(std::strncmp(ScriptCursor, ";", 1), 0);
-  EXPECT_STREQ(MessageHistory[0].Text, "y");
+  EXPECT_STREQ(MessageHistory[0].Text, ya.c_str());
   EXPECT_EQ(TransitionTable[6].SourceY, 1);
   // Without a mark.
   Install("%AddMessage(\"z\");");
   CursorAt("%AddMessage");
   TransitionTable[6].SourceY = 0;
-  EXPECT_EQ(Cmd_AddMessage(Args({}, "z")), 1);
-  EXPECT_STREQ(MessageHistory[0].Text, "z");
+  EXPECT_EQ(Cmd_AddMessage(Args({}, yu)), 1);
+  EXPECT_STREQ(MessageHistory[0].Text, yu.c_str());
 }
 
 TEST_F(MsgCommands, ShowMessageWindowRestoresEveryLayoutType) {
@@ -310,10 +313,11 @@ TEST_F(MsgCommands, TheRestoreRebuildsPageNameAndVoice) {
       Sjis("こんにちは") + "\");%Wait();");
   CursorAt("%Wait");
   std::strcpy(MessageHistory[0].Text, "saved");
+  std::strcpy(MessageHistory[1].Text, "older");
   RestoreMessageWindow();
   RestoreVoiceArgs();
   EXPECT_STREQ(MessageHistory[1].Text, Sjis("こんにちは").c_str());
-  EXPECT_STREQ(MessageHistory[2].Text, "saved");
+  EXPECT_STREQ(MessageHistory[2].Text, "older");
   EXPECT_STREQ(MessageBackup.Text, MessageHistory[0].Text);
   EXPECT_EQ(TransitionTable[6].Rate, 5);
   EXPECT_EQ(TransitionTable[6].State, 1);
@@ -462,5 +466,131 @@ TEST_F(MsgLayout, SetWindowExReadsTheGameFolderAndComesBackAfterAHide) {
   EXPECT_EQ(boxes[0].text, "エラーコード[0x17854606]");
   EXPECT_EQ(AtomicLoad(QuitRequested), 1);
   AtomicStore(QuitRequested, int32_t(0));
+}
+}  // namespace
+
+namespace {
+TEST_F(MsgLayout, BarButtonsHighlightAndToggle) {
+  SceneFixture scene(800, 600);
+  SetWindowLayout800();
+  TransitionTable[16].State = 1;
+  MouseScale = 1.0f;
+  // SKIP at 735, 551, 64 x 20: the highlight takes its place and its highlighted source.
+  EXPECT_TRUE(HoverWindowButtons(740, 560));
+  const TransitionRecord& h = TransitionTable[17];
+  EXPECT_EQ(h.State, 1);
+  EXPECT_EQ(h.X, 735);
+  EXPECT_EQ(h.SourceX, 64);
+  EXPECT_EQ(h.Width, 68);
+  EXPECT_EQ(h.Height, 244);
+  EXPECT_TRUE(HoverWindowButtons(10, 10));
+  EXPECT_EQ(h.State, 0);
+  AutoFlag = 1;
+  EXPECT_TRUE(ClickWindowButtons(740, 560));
+  EXPECT_EQ(SkipFlag, 1);
+  EXPECT_EQ(AutoFlag, 0);
+  // Without the bar active SKIP does nothing.
+  TransitionTable[16].State = 0;
+  EXPECT_TRUE(ClickWindowButtons(740, 560));
+  EXPECT_EQ(SkipFlag, 1);
+  EXPECT_TRUE(HitWindowRecord(kLayoutSkip, 735, 551));
+  EXPECT_FALSE(HitWindowRecord(kLayoutSkip, 800, 551));
+  EXPECT_FALSE(HitWindowRecord(99, 0, 0));
+}
+}  // namespace
+
+namespace {
+TEST_F(MsgCommands, EraseCommandsFadeOrClearAtOnce) {
+  struct Case {
+    const char* what;
+    int (*command)(const ScriptArgs&);
+    int32_t speed;
+    uint8_t skip;
+    int result, transition;
+    int32_t window_state;
+  };
+  const Case cases[] = {
+      {"EraseWindow 0", Cmd_EraseWindow, 0, 0, 1, 0, 0},
+      {"EraseWindow 2", Cmd_EraseWindow, 2, 0, 0, 5, 4},
+      {"EraseMessageWindow 0", Cmd_EraseMessageWindow, 0, 0, 1, 0, 0},
+      {"EraseMessageWindow 3", Cmd_EraseMessageWindow, 3, 0, 0, 1, 4},
+      {"EraseMessageWindow skipping", Cmd_EraseMessageWindow, 3, 1, 1, 0, 0},
+      {"HideMessageWindow 0", Cmd_HideMessageWindow, 0, 0, 1, 0, 0},
+      {"HideMessageWindow 9", Cmd_HideMessageWindow, 9, 0, 0, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SceneFixture::ClearRecords();
+    SkipFlag = c.skip;
+    Cmd_SetWindow(Args({0, 1}));
+    Cmd_SetFontPosition(Args({100, 50}));
+    WindowLayout[kLayoutWindow].Kind = 1;
+    EXPECT_EQ(c.command(Args({c.speed})), c.result) << c.what;
+    EXPECT_EQ(CurrentTransition, c.transition) << c.what;
+    EXPECT_EQ(TransitionTable[5].State, c.window_state) << c.what;
+    EXPECT_EQ(TransitionTable[16].State, 0) << c.what;
+    const bool erase = c.command != Cmd_HideMessageWindow;
+    EXPECT_EQ(ScriptFontPosition.Set, erase ? 0 : 1) << c.what;
+    // The layout goes at once only when the window goes at once (or with the fade's end).
+    EXPECT_EQ(WindowLayout[kLayoutWindow].Kind, erase && c.result == 1 ? 0 : 1) << c.what;
+    if (c.speed == 9) {
+      EXPECT_EQ(OverlayTransitionTable[1].Rate, 6200);
+    }
+    // A window that is off: nothing to erase.
+    if (erase && c.result == 1) {
+      EXPECT_EQ(c.command(Args({2})), 1) << c.what;
+    }
+  }
+  SkipFlag = 0;
+  // The text fades out at its own rate.
+  EXPECT_EQ(Cmd_EraseMessage(Args({1})), 0);
+  EXPECT_EQ(TransitionTable[6].State, 0x20000000);
+  EXPECT_EQ(TransitionTable[6].Id, SpeedTable(1));
+  EXPECT_EQ(Cmd_EraseMessage(Args({0})), 1);
+  EXPECT_EQ(TransitionTable[6].State, 0);
+  // Bounded indexes.
+  EXPECT_EQ(Cmd_SetWindowParts(Args({1, 2, 3, 4, 5, 6, 48})), 0);
+  EXPECT_EQ(Cmd_SetWindowParts(Args({1, 2, 3, 4, 5, 6, -1})), 0);
+  EXPECT_EQ(Cmd_SetWindowParts(Args({1, 2, 3, 4, 5, 6, 47})), 0);
+  EXPECT_EQ(ScreenObjectTable[47].Kind, 1);
+  ScreenObjectTable[47] = {};
+}
+}  // namespace
+
+namespace {
+TEST(MsgTokenizer, DefinitionRulesAgreeWithTheByteByByteReader) {
+  const char alphabet[] = "%(),;-\"$0123456789 aZ\n";
+  uint32_t seed = 99;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = round % 2 ? "%SetWindowPos(" : "";
+    const int length = int(next() % 70);
+    for (int i = 0; i < length; ++i) text += alphabet[next() % (sizeof alphabet - 1)];
+    struct Out {
+      char name[kDefinitionNameSize];
+      int32_t a[kMaxDefinitionInts];
+      bool found[3];
+      size_t cursor;
+    } fast{}, plain{};
+    for (Out* o : {&fast, &plain}) {
+      StatementSlots slots;
+      slots.name = o->name;
+      slots.name_size = kDefinitionNameSize;
+      slots.ints = o->a;
+      slots.int_count = kMaxDefinitionInts;
+      const char* p = text.c_str();
+      const char* end = p + text.size();
+      for (int k = 0; k < 3; ++k)
+        o->found[k] = o == &fast ? ReadStatement(&p, end, kDefinitionRules, slots)
+                                 : ReadStatementByteByByte(&p, end, kDefinitionRules, slots);
+      o->cursor = size_t(p - text.c_str());
+    }
+    ASSERT_EQ(std::memcmp(fast.found, plain.found, sizeof fast.found), 0) << text;
+    ASSERT_EQ(fast.cursor, plain.cursor) << text;
+    ASSERT_STREQ(fast.name, plain.name) << text;
+    ASSERT_EQ(std::memcmp(fast.a, plain.a, sizeof fast.a), 0) << text;
+  }
 }
 }  // namespace

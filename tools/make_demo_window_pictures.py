@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Draws the demo's message-window pictures (demo/pictures/data01/0040-0042.png): the
+window picture, the parts sheet with the page-wait icon and the name sheet.
+
+Run from the repository root: python3 tools/make_demo_window_pictures.py
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_demo_pictures import W, H, write_png  # noqa: E402
+
+CLEAR = bytes(4)
+
+
+def window_picture():
+    # A translucent band with a light rim at x 32..991, y 560..755.
+    rows = []
+    for y in range(H):
+        row = bytearray(CLEAR * W)
+        if 560 <= y < 756:
+            rim = y < 563 or y >= 753
+            row[4 * 32:4 * 992] = bytes((150, 170, 230, 230) if rim else (16, 24, 64, 190)) * 960
+            row[4 * 32:4 * 35] = bytes((150, 170, 230, 230)) * 3
+            row[4 * 989:4 * 992] = bytes((150, 170, 230, 230)) * 3
+        rows.append(bytes(row))
+    return rows
+
+
+def parts_sheet():
+    # The page-wait icon at (0, 300): four 32 x 32 frames of a down-pointing triangle that
+    # brightens frame by frame.
+    rows = [bytearray(CLEAR * W) for _ in range(H)]
+    for f in range(4):
+        level = 140 + 35 * f
+        for j in range(16):
+            y = 300 + 8 + j
+            half = 12 - (12 * j) // 16
+            x0 = 32 * f + 16 - half
+            rows[y][4 * x0:4 * (x0 + 2 * half)] = bytes((255, level, 120, 255)) * (2 * half)
+    return [bytes(r) for r in rows]
+
+
+def name_sheet():
+    # 800 x 600: the plate (256 x 32) at the top left, name 1 below it at row 32.
+    w, h = 800, 600
+    rows = [bytearray(CLEAR * w) for _ in range(h)]
+    for y in range(32):
+        rows[y][0:4 * 256] = bytes((40, 60, 140, 220)) * 256
+    # Name 1: three bright bars standing for the written name.
+    for y in range(32 + 8, 32 + 26):
+        for x0 in (24, 56, 88):
+            rows[y][4 * x0:4 * (x0 + 20)] = bytes((255, 240, 200, 255)) * 20
+    return w, h, [bytes(r) for r in rows]
+
+
+def main():
+    root = os.path.join("demo", "pictures", "data01")
+    write_png(os.path.join(root, "0040.png"), W, H, window_picture(), True)
+    write_png(os.path.join(root, "0041.png"), W, H, parts_sheet(), True)
+    w, h, rows = name_sheet()
+    write_png(os.path.join(root, "0042.png"), w, h, rows, True)
+
+
+if __name__ == "__main__":
+    main()
