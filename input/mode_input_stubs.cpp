@@ -7,7 +7,6 @@ void ClickChoiceMode(int, int) {}
 void HoverMenuMode(int, int) {}
 void ClickMenuMode(int, int) {}
 void RightClickMenuMode(int, int) {}
-void ClickWaitMode(int, int) {}
 void RightClickWaitMode(int, int) {}
 void HoverMovieBar(int, int) {}
 void ClickMovieBar(int, int) {}

@@ -306,6 +306,7 @@ int32_t PickRandomBackground(int32_t filter, int32_t first, int32_t offset, int3
 int Cmd_SetBackGround(const ScriptArgs& args) { return ShowBackground(args.a[0], args.a[0], args.a[1], true); }
 
 int Cmd_EraseBackGround(const ScriptArgs& args) {
+  SceneLockGuard lock;
   TransitionRecord& bg = T(1);
   bg.Id = 0;
   bg.Level = 255;
@@ -552,6 +553,7 @@ int Cmd_FadeIN(const ScriptArgs& args) {
     ScriptRuns = 1;
     return CommandDone;
   }
+  SceneLockGuard lock;
   fade.Level = 255;
   int32_t speed = args.a[0];
   if (speed == 0) {
@@ -674,6 +676,7 @@ int Cmd_SetNegaEffect(const ScriptArgs& args) {
 
 int Cmd_SetWait(const ScriptArgs& args) {
   if (KeyTestHolds()) return CommandDone;
+  SceneLockGuard lock;
   TransitionRecord& r = T(12);
   r.State = 0x10000000;
   r.Level = int32_t(NowMs() + uint32_t(args.a[0]));
