@@ -63,6 +63,17 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadTextFile(out_path), ReadTextFile(err_path)};
 }
 
+std::string UnmaskedTextArchive(const std::vector<std::string>& entries) {
+  std::string dir, body;
+  char rec[17];
+  for (const std::string& e : entries) {
+    std::snprintf(rec, sizeof rec, "00000000%08x", unsigned(body.size()));
+    dir += rec;
+    body += e;
+  }
+  return dir + "00000000ffffffff" + body;
+}
+
 std::string PackFixture(const std::string& src, const std::string& out) {
   ProgramResult r = RunProgram({VNRT_PACK_PATH, src, out});
   EXPECT_EQ(r.exit_code, 0) << r.err;

@@ -38,5 +38,8 @@ struct ProgramResult {
 // Runs a program with an argument vector (no shell), capturing its output.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 
+// An unmasked text archive: a directory record per entry, the terminator, then the entries.
+std::string UnmaskedTextArchive(const std::vector<std::string>& entries);
+
 // Packs a source folder with vnrt-pack into a new game folder; fails the test on error.
 std::string PackFixture(const std::string& src, const std::string& out);

@@ -14,24 +14,14 @@
 #include "script/script_position.h"
 #include "script/script_store.h"
 #include "script/variables.h"
+#include "tests/test_util.h"
 
 namespace {
-// Directory records for scripts at the given body offsets, then the terminator.
-std::string Archive(const std::vector<std::string>& scripts) {
-  std::string dir, body;
-  char rec[17];
-  for (const std::string& s : scripts) {
-    std::snprintf(rec, sizeof rec, "%08x%08x", 0u, unsigned(body.size()));
-    dir += rec;
-    body += s;
-  }
-  return dir + "00000000ffffffff" + body;
-}
 
 class ScrFlow : public ::testing::Test {
  protected:
   void Install(const std::vector<std::string>& system, const std::vector<std::string>& story = {""}) {
-    std::string s = Archive(system), a = Archive(story);
+    std::string s = UnmaskedTextArchive(system), a = UnmaskedTextArchive(story);
     InstallScriptSets(s.data(), s.size(), a.data(), a.size());
   }
   // Runs statements until one sets counter 1 (a marker), at most n.

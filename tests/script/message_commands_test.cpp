@@ -23,17 +23,6 @@
 #include "tests/test_util.h"
 
 namespace {
-// An unmasked text archive of the given entries.
-std::string Archive(const std::vector<std::string>& entries) {
-  std::string dir, body;
-  char rec[17];
-  for (const std::string& s : entries) {
-    std::snprintf(rec, sizeof rec, "%08x%08x", 0u, unsigned(body.size()));
-    dir += rec;
-    body += s;
-  }
-  return dir + "00000000ffffffff" + body;
-}
 
 ScriptArgs Args(std::vector<int32_t> ints, const std::string& text = "") {
   ScriptArgs a{};
@@ -71,7 +60,7 @@ class MsgCommands : public ::testing::Test {
     EXPECT_EQ(GetLogicLockCount(), 0);
   }
   void Install(const std::string& script) {
-    const std::string s = Archive({script}), a = Archive({""});
+    const std::string s = UnmaskedTextArchive({script}), a = UnmaskedTextArchive({""});
     InstallScriptSets(s.data(), s.size(), a.data(), a.size());
   }
   // The cursor on the ';' of the statement that starts with `statement`.
@@ -389,7 +378,7 @@ const char* const kWindowDefinition =
 
 TEST_F(MsgLayout, AWindowDefinitionFillsTheLayout) {
   SceneFixture scene(800, 600);
-  const std::string archive = Archive({"%SetWindowMenu_EXIT(1,1,1,1,1,1,1,1,1);$", kWindowDefinition});
+  const std::string archive = UnmaskedTextArchive({"%SetWindowMenu_EXIT(1,1,1,1,1,1,1,1,1);$", kWindowDefinition});
   WindowLayout[30].Kind = 5;  // an old record of the range the definition owns
   WindowLayout[kLayoutLoad].Kind = 1;
   ASSERT_TRUE(ApplyWindowDefinition(archive.data(), archive.size(), 1));

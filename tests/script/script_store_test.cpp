@@ -36,16 +36,6 @@ const std::string kTwoScripts =
     "00000000ffffffff"
     "%Foo(1);%Bar(2);";
 
-std::string ArchiveOf(std::initializer_list<std::string> entries) {
-  std::string dir, body;
-  char rec[17];
-  for (const auto& e : entries) {
-    std::snprintf(rec, sizeof rec, "00000000%08x", unsigned(body.size()));
-    dir += rec;
-    body += e;
-  }
-  return dir + "00000000ffffffff" + body;
-}
 
 void Install(const std::string& system, const std::string& adv = "00000000ffffffff") {
   InstallScriptSets(system.data(), system.size(), adv.data(), adv.size());
@@ -113,7 +103,7 @@ TEST_F(ScrStore, LoadsAndUnmasksBothArchives) {
   TempDir game;
   WriteBinary(game / "data02.odn", MaskByHand(kTwoScripts));
   // Names are matched without regard to case.
-  WriteBinary(game / "DATA03.ODN", MaskByHand(ArchiveOf({"%Story(7);"})));
+  WriteBinary(game / "DATA03.ODN", MaskByHand(UnmaskedTextArchive({"%Story(7);"})));
   ScopedWorkingFolder in(game.path());
   ASSERT_TRUE(LoadScriptSets());
   EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
@@ -184,7 +174,7 @@ TEST_F(ScrStore, AnArchiveListedWithASizeButUnreadableGivesTheOtherCode) {
 }
 
 TEST_F(ScrStore, JumpToScript) {
-  Install(ArchiveOf({"%A0();", "%B0();%B1();", "", "%D0();"}));
+  Install(UnmaskedTextArchive({"%A0();", "%B0();%B1();", "", "%D0();"}));
   JumpToScript(1);
   EXPECT_EQ(NextName(), "B0");
   JumpToScript(3);
@@ -217,7 +207,7 @@ TEST_F(ScrStore, JumpToScript) {
 }
 
 TEST_F(ScrStore, SkipStatementsAndSkipPastChar) {
-  Install(ArchiveOf({"%S1();%S2();%S3();%S4();%S5();%S6();%S7();", "%T1();"}));
+  Install(UnmaskedTextArchive({"%S1();%S2();%S3();%S4();%S5();%S6();%S7();", "%T1();"}));
   JumpToScript(0);
   const char* start = ScriptCursor;
   SkipStatements(0);
@@ -239,7 +229,7 @@ TEST_F(ScrStore, SkipStatementsAndSkipPastChar) {
   SkipStatements(1);
   EXPECT_EQ(ScriptCursor, ActiveSetEnd);
 
-  Install(ArchiveOf({"%GetFlag(1);#%A();#%B();#"}));
+  Install(UnmaskedTextArchive({"%GetFlag(1);#%A();#%B();#"}));
   JumpToScript(0);
   SkipPastChar('#', 1);
   EXPECT_EQ(NextName(), "A");
@@ -264,7 +254,7 @@ TEST_F(ScrStore, SkipStatementsAndSkipPastChar) {
 }
 
 TEST_F(ScrStore, SeekCheckpoint) {
-  Install(ArchiveOf({"%CP_Start(2);%CP_Start(13);%A(3);%CP_Start(3);%After();%CP_Start(\"4\");%After4();"}));
+  Install(UnmaskedTextArchive({"%CP_Start(2);%CP_Start(13);%A(3);%CP_Start(3);%After();%CP_Start(\"4\");%After4();"}));
   JumpToScript(0);
   StatementCount = 7;
   EXPECT_EQ(SeekCheckpoint(3), 1);
@@ -286,7 +276,7 @@ TEST_F(ScrStore, SeekCheckpoint) {
 }
 
 TEST_F(ScrStore, RewindToAddLoadPos) {
-  Install(ArchiveOf({"%Z();%SetAddLoadPos();%A();%B();%C();%AddMessage(\"x\");%D();"}));
+  Install(UnmaskedTextArchive({"%Z();%SetAddLoadPos();%A();%B();%C();%AddMessage(\"x\");%D();"}));
   JumpToScript(0);
   SkipStatements(6);  // past the '%' of AddMessage
   const char* semicolon = std::strchr(ScriptCursor, ';');
@@ -298,7 +288,7 @@ TEST_F(ScrStore, RewindToAddLoadPos) {
   EXPECT_EQ(*ScriptCursor, '%');
   EXPECT_EQ(NextName(), "SetAddLoadPos");
   // Without a mark the rewind stops at the first byte of the set.
-  Install(ArchiveOf({"%A();%B();"}));
+  Install(UnmaskedTextArchive({"%A();%B();"}));
   JumpToScript(0);
   SkipStatements(2);
   StatementCount = 2;
@@ -308,7 +298,7 @@ TEST_F(ScrStore, RewindToAddLoadPos) {
 }
 
 TEST_F(ScrStore, ReturnFromCallScript) {
-  Install(ArchiveOf({"%A();%B();"}));
+  Install(UnmaskedTextArchive({"%A();%B();"}));
   CallFrame.SavedCursor = ActiveSetBase + 20;
   ReturnFromCallScript();
   EXPECT_EQ(CursorOffset(), 20u);
@@ -329,7 +319,7 @@ TEST_F(ScrStore, NoScanLeavesTheSetOnAnyBytes) {
     std::string body;
     const int length = int(next() % 400);
     for (int i = 0; i < length; ++i) body += alphabet[next() % (sizeof alphabet - 1)];
-    Install(ArchiveOf({body.substr(0, body.size() / 2), body.substr(body.size() / 2)}));
+    Install(UnmaskedTextArchive({body.substr(0, body.size() / 2), body.substr(body.size() / 2)}));
     auto inside = [] { return ScriptCursor >= ActiveSetBase && ScriptCursor <= ActiveSetEnd; };
     JumpToScript(int(next() % 3));
     for (int i = 0; i < 200 && ScriptCursor < ActiveSetEnd; ++i) {
