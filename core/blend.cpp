@@ -5,9 +5,9 @@
 #include "core/cpu.h"
 
 // The blend arithmetic x + (((y - x) * f) mod 65536 >> 8), taken mod 256, equals
-// floor((x * (256 - f) + y * f) / 256) for every f in 0..256, and that sum fits in an
-// unsigned 16-bit lane. The plain and masked blends use that form; the biased blend
-// keeps the wrapped product, whose saturation at 65535 it needs.
+// x + floor((y - x) * f / 256) for every f in 0..256, which stays in 0..255. The plain
+// and masked blends use that form; the biased blend keeps the wrapped product, whose
+// saturation at 65535 it needs.
 // Alpha 256 is an exact copy.
 
 namespace {
@@ -36,8 +36,10 @@ bool HasAvx2() {
 }
 
 // ---- SSE2, 16 bytes a step ----
-inline __m128i Lerp16(__m128i x, __m128i y, __m128i f, __m128i g) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, g), _mm_mullo_epi16(y, f)), 8);
+// x + floor((y - x) * f / 256): (y - x) << 7 times 2f, high half of the signed product.
+// f2 holds 2f (0..512).
+inline __m128i Lerp16(__m128i x, __m128i y, __m128i f2) {
+  return _mm_add_epi16(x, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(y, x), 7), f2));
 }
 
 inline __m128i Biased16(__m128i x, __m128i y, __m128i m) {
@@ -47,37 +49,37 @@ inline __m128i Biased16(__m128i x, __m128i y, __m128i m) {
 }
 
 int PlainSse2(uint8_t* dst, const uint8_t* src, int count, int alpha, int i) {
-  const __m128i z = _mm_setzero_si128(), f = _mm_set1_epi16(int16_t(alpha)), g = _mm_set1_epi16(int16_t(256 - alpha));
+  const __m128i z = _mm_setzero_si128(), f = _mm_set1_epi16(int16_t(2 * alpha));
   for (; i + 16 <= count; i += 16) {
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i lo = Lerp16(_mm_unpacklo_epi8(d, z), _mm_unpacklo_epi8(s, z), f, g);
-    __m128i hi = Lerp16(_mm_unpackhi_epi8(d, z), _mm_unpackhi_epi8(s, z), f, g);
+    __m128i lo = Lerp16(_mm_unpacklo_epi8(d, z), _mm_unpacklo_epi8(s, z), f);
+    __m128i hi = Lerp16(_mm_unpackhi_epi8(d, z), _mm_unpackhi_epi8(s, z), f);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
   }
   return i;
 }
 
 int MaskedSse2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha, int i) {
-  const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(256);
-  const __m128i f = _mm_set1_epi16(int16_t(alpha)), g = _mm_set1_epi16(int16_t(256 - alpha));
+  const __m128i z = _mm_setzero_si128();
+  const __m128i f = _mm_set1_epi16(int16_t(2 * alpha));
   for (; i + 16 <= count; i += 16) {
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
     __m128i dlo = _mm_unpacklo_epi8(d, z), dhi = _mm_unpackhi_epi8(d, z);
     __m128i mlo = _mm_unpacklo_epi8(m, z), mhi = _mm_unpackhi_epi8(m, z);
-    __m128i tlo = Lerp16(dlo, _mm_unpacklo_epi8(s, z), mlo, _mm_sub_epi16(full, mlo));
-    __m128i thi = Lerp16(dhi, _mm_unpackhi_epi8(s, z), mhi, _mm_sub_epi16(full, mhi));
+    __m128i tlo = Lerp16(dlo, _mm_unpacklo_epi8(s, z), _mm_slli_epi16(mlo, 1));
+    __m128i thi = Lerp16(dhi, _mm_unpackhi_epi8(s, z), _mm_slli_epi16(mhi, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_packus_epi16(Lerp16(dlo, tlo, f, g), Lerp16(dhi, thi, f, g)));
+                     _mm_packus_epi16(Lerp16(dlo, tlo, f), Lerp16(dhi, thi, f)));
   }
   return i;
 }
 
 int BiasedSse2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha, int i) {
   const __m128i z = _mm_setzero_si128();
-  const __m128i f = _mm_set1_epi16(int16_t(alpha)), g = _mm_set1_epi16(int16_t(256 - alpha));
+  const __m128i f = _mm_set1_epi16(int16_t(2 * alpha));
   for (; i + 16 <= count; i += 16) {
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -86,7 +88,7 @@ int BiasedSse2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count,
     __m128i tlo = Biased16(dlo, _mm_unpacklo_epi8(s, z), _mm_unpacklo_epi8(m, z));
     __m128i thi = Biased16(dhi, _mm_unpackhi_epi8(s, z), _mm_unpackhi_epi8(m, z));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_packus_epi16(Lerp16(dlo, tlo, f, g), Lerp16(dhi, thi, f, g)));
+                     _mm_packus_epi16(Lerp16(dlo, tlo, f), Lerp16(dhi, thi, f)));
   }
   return i;
 }
@@ -94,8 +96,8 @@ int BiasedSse2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count,
 // ---- AVX2, 32 bytes a step (unpack and pack both work per 128-bit half, so order holds) ----
 #define VNRT_AVX2 __attribute__((target("avx2")))
 
-VNRT_AVX2 inline __m256i Lerp32(__m256i x, __m256i y, __m256i f, __m256i g) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x, g), _mm256_mullo_epi16(y, f)), 8);
+VNRT_AVX2 inline __m256i Lerp32(__m256i x, __m256i y, __m256i f2) {
+  return _mm256_add_epi16(x, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(y, x), 7), f2));
 }
 
 VNRT_AVX2 inline __m256i Biased32(__m256i x, __m256i y, __m256i m) {
@@ -106,21 +108,21 @@ VNRT_AVX2 inline __m256i Biased32(__m256i x, __m256i y, __m256i m) {
 
 VNRT_AVX2 int PlainAvx2(uint8_t* dst, const uint8_t* src, int count, int alpha) {
   const __m256i z = _mm256_setzero_si256();
-  const __m256i f = _mm256_set1_epi16(int16_t(alpha)), g = _mm256_set1_epi16(int16_t(256 - alpha));
+  const __m256i f = _mm256_set1_epi16(int16_t(2 * alpha));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    __m256i lo = Lerp32(_mm256_unpacklo_epi8(d, z), _mm256_unpacklo_epi8(s, z), f, g);
-    __m256i hi = Lerp32(_mm256_unpackhi_epi8(d, z), _mm256_unpackhi_epi8(s, z), f, g);
+    __m256i lo = Lerp32(_mm256_unpacklo_epi8(d, z), _mm256_unpacklo_epi8(s, z), f);
+    __m256i hi = Lerp32(_mm256_unpackhi_epi8(d, z), _mm256_unpackhi_epi8(s, z), f);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
   }
   return i;
 }
 
 VNRT_AVX2 int MaskedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
-  const __m256i z = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
-  const __m256i f = _mm256_set1_epi16(int16_t(alpha)), g = _mm256_set1_epi16(int16_t(256 - alpha));
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i f = _mm256_set1_epi16(int16_t(2 * alpha));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
@@ -128,17 +130,17 @@ VNRT_AVX2 int MaskedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, 
     __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
     __m256i dlo = _mm256_unpacklo_epi8(d, z), dhi = _mm256_unpackhi_epi8(d, z);
     __m256i mlo = _mm256_unpacklo_epi8(m, z), mhi = _mm256_unpackhi_epi8(m, z);
-    __m256i tlo = Lerp32(dlo, _mm256_unpacklo_epi8(s, z), mlo, _mm256_sub_epi16(full, mlo));
-    __m256i thi = Lerp32(dhi, _mm256_unpackhi_epi8(s, z), mhi, _mm256_sub_epi16(full, mhi));
+    __m256i tlo = Lerp32(dlo, _mm256_unpacklo_epi8(s, z), _mm256_slli_epi16(mlo, 1));
+    __m256i thi = Lerp32(dhi, _mm256_unpackhi_epi8(s, z), _mm256_slli_epi16(mhi, 1));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                        _mm256_packus_epi16(Lerp32(dlo, tlo, f, g), Lerp32(dhi, thi, f, g)));
+                        _mm256_packus_epi16(Lerp32(dlo, tlo, f), Lerp32(dhi, thi, f)));
   }
   return i;
 }
 
 VNRT_AVX2 int BiasedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
   const __m256i z = _mm256_setzero_si256();
-  const __m256i f = _mm256_set1_epi16(int16_t(alpha)), g = _mm256_set1_epi16(int16_t(256 - alpha));
+  const __m256i f = _mm256_set1_epi16(int16_t(2 * alpha));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
@@ -148,7 +150,7 @@ VNRT_AVX2 int BiasedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, 
     __m256i tlo = Biased32(dlo, _mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(m, z));
     __m256i thi = Biased32(dhi, _mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(m, z));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                        _mm256_packus_epi16(Lerp32(dlo, tlo, f, g), Lerp32(dhi, thi, f, g)));
+                        _mm256_packus_epi16(Lerp32(dlo, tlo, f), Lerp32(dhi, thi, f)));
   }
   return i;
 }
