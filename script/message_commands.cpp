@@ -41,10 +41,18 @@ TransitionRecord& O(int k) { return OverlayTransitionTable[k]; }
 // The fade rate of a speed argument: 1, 2, 3 from the table, anything else 6200.
 int32_t FadeRate(int32_t speed) { return speed >= 1 && speed <= 3 ? SpeedTable(speed) : 6200; }
 
-void WaitFor(int32_t record) {
-  TransitionStartTime = NowMs();
-  CurrentTransition = record;
-  ScriptRuns = 0;
+// The window shown at once (speed 0, result 1) or faded in at the speed, waited for.
+int ShowWindowAtSpeed(int32_t speed, int faded_result) {
+  T(7).SourceY = 24;
+  if (speed == 0) {
+    T(5).State = 1;
+    T(5).Level = 255;
+    return 1;
+  }
+  T(5).State = 2;
+  T(5).Rate = FadeRate(speed);
+  BeginTransitionWait(5);
+  return faded_result;
 }
 
 int32_t LayoutDx() { return ScreenWidth == 800 ? 114 : 0; }
@@ -458,7 +466,7 @@ int Cmd_EraseMessage(const ScriptArgs& a) {
   }
   r.State = 0x20000000;
   r.Id = FadeRate(a.a[0]);
-  WaitFor(6);
+  BeginTransitionWait(6);
   return 0;
 }
 
@@ -498,7 +506,7 @@ int Cmd_SetNameWindow(const ScriptArgs& a) {
     return 1;
   }
   r.Rate = FadeRate(a.a[1]);
-  WaitFor(8);
+  BeginTransitionWait(8);
   return 0;
 }
 
@@ -515,7 +523,7 @@ int Cmd_EraseNameWindow(const ScriptArgs& a) {
     return 1;
   }
   r.Rate = FadeRate(a.a[0]);
-  WaitFor(8);
+  BeginTransitionWait(8);
   return 0;
 }
 
@@ -588,16 +596,7 @@ int Cmd_SetWindow(const ScriptArgs& a) {
     default:
       break;
   }
-  T(7).SourceY = 24;
-  if (a.a[0] == 0) {
-    T(5).State = 1;
-    T(5).Level = 255;
-    return 1;
-  }
-  T(5).State = 2;
-  T(5).Rate = FadeRate(a.a[0]);
-  WaitFor(5);
-  return 1;
+  return ShowWindowAtSpeed(a.a[0], 1);
 }
 
 int Cmd_HideMessageWindow(const ScriptArgs& a) {
@@ -615,7 +614,7 @@ int Cmd_HideMessageWindow(const ScriptArgs& a) {
   O(1).Rate = FadeRate(a.a[0]);
   ClearWindowRecordsForHide();
   O(11).Id = 0;
-  WaitFor(1);
+  BeginTransitionWait(1);
   return 0;
 }
 
@@ -654,16 +653,7 @@ int Cmd_ShowMessageWindow(const ScriptArgs& a) {
     default:
       break;
   }
-  T(7).SourceY = 24;
-  if (a.a[0] == 0) {
-    T(5).State = 1;
-    T(5).Level = 255;
-    return 1;
-  }
-  T(5).State = 2;
-  T(5).Rate = FadeRate(a.a[0]);
-  WaitFor(5);
-  return 0;
+  return ShowWindowAtSpeed(a.a[0], 0);
 }
 
 int Cmd_SetWindowEx(const ScriptArgs& a) {
@@ -691,7 +681,7 @@ int Cmd_SetWindowEx(const ScriptArgs& a) {
   }
   T(5).State = 2;
   T(5).Rate = FadeRate(a.a[2]);
-  WaitFor(5);
+  BeginTransitionWait(5);
   return 1;
 }
 
@@ -773,7 +763,7 @@ int Cmd_EraseWindow(const ScriptArgs& a) {
   }
   T(5).State = 4;
   T(5).Rate = FadeRate(a.a[0]);
-  WaitFor(5);
+  BeginTransitionWait(5);
   return 0;
 }
 
@@ -795,7 +785,7 @@ int Cmd_EraseMessageWindow(const ScriptArgs& a) {
   T(5).State = 4;
   O(1).Rate = FadeRate(a.a[0]);
   ClearWindowRecordsForHide();
-  WaitFor(1);
+  BeginTransitionWait(1);
   return 0;
 }
 
