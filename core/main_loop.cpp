@@ -24,7 +24,6 @@
 #include "script/variables.h"
 
 namespace {
-void* g_main_window = nullptr;
 std::atomic<uint64_t> g_turns{0};
 TurnHook g_turn_hook = nullptr;
 TurnHook g_frame_hook = nullptr;
@@ -73,15 +72,11 @@ void CtrlFastForward() {
 }
 }  // namespace
 
-void* GetMainWindow() { return g_main_window; }
-void* GetInstance() { return nullptr; }
-void* GetSubWindow() { return nullptr; }
-void SetMainWindow(void* window) { g_main_window = window; }
 
 bool NoOpHook(int) { return true; }
 
 bool StepScript() {
-  if (GameMode == ModeOption || GameMode == ModeConfirm || ScriptRuns == 0) return true;
+  if (GameMode == kModeOption || GameMode == kModeConfirm || ScriptRuns == 0) return true;
   if (TempMovieRecord.Active != 0 && (TransitionTable[1].State & (kStateLoopingMovie | kStateOneShotMovie)))
     TickTempMovieLoop();
   const bool story = GameMode == 0 || GameMode == 1;

@@ -2,11 +2,7 @@
 #pragma once
 #include <cstdint>
 
-void* GetMainWindow();
-void* GetInstance();
-// A second window that the system never creates.
-void* GetSubWindow();
-void SetMainWindow(void* window);
+#include "state/game_state.h"
 
 // Runs until QuitRequested is set.
 void RunMessageLoop();

@@ -4,23 +4,9 @@
 // thread draws it (platform/presenter.h).
 #pragma once
 #include <cstdint>
+#include "state/display.h"
 
 #include "platform/presenter.h"
-
-struct PresenterStateRecord {
-  uint8_t Letterbox;        // exclusive full screen, picture scaled to the height and centred
-  uint8_t DeviceLost;       // a present found the device lost; cleared after recovery
-  uint8_t MinimizePending;  // asks the logic turn to minimise the window
-  uint8_t FullScreenPresent;  // desktop-size full screen (borderless, windowed device)
-  uint8_t RenderStatesSet;  // 1: the next present sets the render states
-  float XOffset, YOffset;   // back-buffer position of the picture's top-left corner
-  float Scale;
-  float PictureWidth, PictureHeight;
-  // The display mode: the desktop, or the back buffer of an exclusive mode.
-  int32_t DisplayWidth, DisplayHeight, DisplayRefresh;
-  PresentParams Params;     // the parameters of the device
-};
-inline PresenterStateRecord PresenterState{0, 0, 0, 0, 1, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0, 0, 0, {}};
 
 // 0 success, 1 no presentation object, 2 no device, 3 no sprite, 4 no picture texture.
 int InitDirect3D(int width, int height, int windowed);

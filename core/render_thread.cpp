@@ -38,7 +38,7 @@ bool RenderOneFrame() {
   if (!TryBeginFrame()) return false;
   ComposeFrameByMode();
   g_composed.fetch_add(1, std::memory_order_relaxed);
-  if (AtomicLoad(RenderEnabled) == 1 || AtomicLoad(GameMode) == ModeMovie) PresentFrameDirect3D(0, FrameBuffer);
+  if (AtomicLoad(RenderEnabled) == 1 || AtomicLoad(GameMode) == kModeMovie) PresentFrameDirect3D(0, FrameBuffer);
   EndFrame();
   ResetLogicLead();
   return true;
@@ -47,15 +47,15 @@ bool RenderOneFrame() {
 
 void ComposeFrameByMode() {
   const int32_t mode = AtomicLoad(GameMode);
-  if (mode == ModeMovie) return;  // the frame keeps its content
+  if (mode == kModeMovie) return;  // the frame keeps its content
   if (mode == 54 || mode == 55 || mode == 56 || mode == 58 || mode == 59) return DrawChart();
   if (mode >= 65 && mode <= 68) return DrawSystemMenu();
-  if (mode == ModeBacklog) return DrawBacklog();
-  if (mode == ModeCustomMenu) return DrawCustomMenu();
+  if (mode == kModeBacklog) return DrawBacklog();
+  if (mode == kModeCustomMenu) return DrawCustomMenu();
   if (mode == 61 || mode == 62) return DrawProcessMenu();
-  if (mode == ModeCustomSelect) return DrawChoiceWindow();
+  if (mode == kModeCustomSelect) return DrawChoiceWindow();
   if (mode < 50) return ComposeSceneFrame();
-  if (mode == ModeConfirm) return DrawConfirmBox();
+  if (mode == kModeConfirm) return DrawConfirmBox();
   if (mode >= 51) return DrawSaveMenu();
   DrawOptionScreen();
 }

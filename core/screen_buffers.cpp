@@ -21,20 +21,6 @@ void Free(uint8_t*& p) {
 }
 }  // namespace
 
-size_t ScreenBufferSize() { return size_t(ScreenWidth) * size_t(ScreenHeight) * 3 + 8; }
-size_t LargeBufferSize() { return size_t(ScreenWidth) * size_t(ScreenHeight) * 4 + 10000; }
-size_t PictureBufferSize() { return std::max(ScreenBufferSize(), size_t(800) * 600 * 3 + 8); }
-
-size_t PixelOffset(int x, int y) {
-  return (size_t(ScreenHeight - 1 - y) * size_t(ScreenWidth) + size_t(x)) * 3;
-}
-
-ScreenMetricsRecord MetricsForWidth(int width) {
-  if (width == 640) return {100, 62, 55, 20, 24, 20, 0};
-  if (width == 800) return {166, 88, 101, 24, 32, 32, 0};
-  return {166, 88, 175, 24, 32, 32, 0};
-}
-
 bool CreateScreenBuffers() {
   const size_t s = ScreenBufferSize(), l = LargeBufferSize(), g = GlyphBufferSize(), p = PictureBufferSize();
   BackGroundBuffer = Allocate(s);

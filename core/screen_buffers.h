@@ -1,56 +1,9 @@
-// The screen buffers that live for the whole run, and the layout values of the screen width.
+// Allocation and release of the screen buffers.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// A ScreenBuffer is W x H x 3 bytes (blue, green, red; rows bottom-up) plus 8 spare bytes.
-inline uint8_t* BackGroundBuffer = nullptr;
-inline uint8_t* LayerImage0 = nullptr;
-inline uint8_t* NextBackGroundBuffer = nullptr;
-inline uint8_t* LayerMask0 = nullptr;
-inline uint8_t* NameTemplateImage = nullptr;
-inline uint8_t* NameTemplateMask = nullptr;
-inline uint8_t* WorkBuffer = nullptr;
-inline uint8_t* GlyphBuffer = nullptr;
-inline uint8_t* PartsImage = nullptr;
-inline uint8_t* PartsMask = nullptr;
-inline uint8_t* LayerImage1 = nullptr;
-inline uint8_t* LayerMask1 = nullptr;
-inline uint8_t* LayerImage2 = nullptr;
-inline uint8_t* LayerMask2 = nullptr;
-inline uint8_t* GlyphMask = nullptr;
-inline uint8_t* ArchiveReadBuffer = nullptr;
-inline uint8_t* FrameBuffer = nullptr;
-inline uint8_t* RuleMaskBuffer = nullptr;
-inline uint8_t* ConfirmSheetBuffer = nullptr;
-// The frame as the GDI presenter sees it: the screen layout without spare bytes.
-inline uint8_t* DibBits = nullptr;
-
-constexpr int kGlyphLayerWidth = 880;
-constexpr int kGlyphLayerHeight = 160;
-
-// Sizes in bytes.
-size_t ScreenBufferSize();     // W * H * 3 + 8
-size_t LargeBufferSize();      // W * H * 4 + 10000
-constexpr size_t GlyphBufferSize() { return size_t(kGlyphLayerWidth) * kGlyphLayerHeight * 3 + 8; }
-// Buffers that hold decoded pictures of at least 800 x 600 at every screen size.
-size_t PictureBufferSize();
-
-// Byte offset of screen pixel (x, y) in a ScreenBuffer (rows bottom-up).
-size_t PixelOffset(int x, int y);
-
-struct ScreenMetricsRecord {
-  int32_t BandHeight;      // message band rows drawn from the parts sheet
-  int32_t TextOriginY;     // counted upward from the bottom edge
-  int32_t TextOriginX;
-  int32_t CharAdvance;
-  int32_t LinePitch;       // also the glyph cell size
-  int32_t GlyphRows;
-  int32_t ExtraLineGap;
-};
-inline ScreenMetricsRecord ScreenMetrics{};
-// The metrics of a screen width (any width but 640 and 800 takes the 1024 column).
-ScreenMetricsRecord MetricsForWidth(int width);
+#include "state/screen_buffers.h"
 
 bool CreateScreenBuffers();
 bool ReleaseScreenBuffers();

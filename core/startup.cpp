@@ -35,7 +35,7 @@
 #include "scene/window_layout.h"
 #include "screens/backlog.h"
 #include "screens/option_screen.h"
-#include "screens/part_record.h"
+#include "state/parts.h"
 #include "screens/save_menu.h"
 #include "script/executor.h"
 #include "script/flow_commands.h"
@@ -213,7 +213,7 @@ bool OpenDiscFolder(const std::string& folder_sjis) {
     OpenWithDesktop(root + folder + "/");
     return true;
   }
-  if (GameMode != ModeConfirm) {
+  if (GameMode != kModeConfirm) {
     g_pending_disc_folder = folder_sjis;
     OpenConfirmBox(6, 0);
   }

@@ -55,8 +55,6 @@ bool ReadSystemIni() {
   return true;
 }
 
-int32_t GetScreenWidth() { return ScreenWidth; }
-int32_t GetScreenHeight() { return ScreenHeight; }
 uint8_t GetTitleChar(int index) {
   if (index < 0 || index >= int(sizeof DecodedTitle)) return 0;
   return uint8_t(DecodedTitle[index]);

@@ -21,8 +21,6 @@
 #include "script/view_mode.h"
 
 namespace {
-constexpr int32_t kModeView = 23;
-constexpr int32_t kModeMoviePreview = 25;
 constexpr int kCommandHistoryBack = 40001;
 constexpr int kCommandHistoryForward = 40002;
 
@@ -47,7 +45,7 @@ void FullScreenSwitch() {
 }
 
 void OnClose() {
-  if (GameMode == ModeConfirm) return;
+  if (GameMode == kModeConfirm) return;
   if (IsGameWindowMinimized()) RestoreGameWindow();
   OpenConfirmBox(2, 0);
 }
@@ -56,11 +54,11 @@ void OnWheel(int delta) {
   if (delta == 0) return;  // a horizontal-only turn
   if (delta > 0) {
     if (GameMode == kModeView) StepViewBack(0);
-    else if (GameMode == ModeBacklog) ScrollBacklog(1);
+    else if (GameMode == kModeBacklog) ScrollBacklog(1);
     else DoSystemCommand(GetMainWindow(), kCommandHistoryBack);
   } else {
     if (GameMode == kModeView) OnWheelAdvance();
-    else if (GameMode == ModeBacklog) ScrollBacklog(-1);
+    else if (GameMode == kModeBacklog) ScrollBacklog(-1);
     else DoSystemCommand(GetMainWindow(), kCommandHistoryForward);
   }
 }

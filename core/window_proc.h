@@ -1,31 +1,9 @@
 // The window procedure, display modes and desktop measurements.
 #pragma once
 #include <cstdint>
+#include "state/display.h"
 
 #include "platform/window.h"
-
-struct WindowRectRecord {
-  int32_t X, Y, Width, Height;
-};
-// Outer window rectangle of the windowed mode.
-inline WindowRectRecord WindowedRect{};
-// 1024, or 800 on a small desktop.
-inline int32_t WindowedWidth = 1024;
-// Factor of all pointer hit tests.
-inline float MouseScale = 1.0f;
-inline uint8_t StretchedFullScreen = 0;
-inline uint8_t DesktopAspect4x3 = 1;
-
-struct DesktopSizeRecord {
-  int32_t Width, Height;
-};
-// The desktop as the platform reported it (CheckDesktopAspect).
-inline DesktopSizeRecord DesktopSize{};
-// Window growth is ignored while it is set (display-mode switches).
-inline uint8_t ModeSwitching = 0;
-// Set on every key release (and at start and deactivation); the keyboard poll acts on
-// a key only while it is set.
-inline uint8_t KeyUpLatch = 1;
 
 // Dispatches one event of the window.
 void MainWindowProc(const PlatformEvent& ev);

@@ -1,6 +1,7 @@
 // The confirmation box.
 #pragma once
 #include <cstdint>
+#include "state/input_state.h"
 
 void DrawConfirmBox();
 void OpenConfirmBox(int kind, int argument);
@@ -13,7 +14,4 @@ void CancelConfirmBox();
 // Left and Right in mode 70: the pointer onto Yes (0) or No (1).
 void MoveCursorToConfirmButton(int button);
 
-// The pending question (0 = none).
-inline int32_t ConfirmBoxKind = 0;
-// The mode the box returns to; the flow chart's bar button also keeps its return mode here.
-inline int32_t ConfirmBoxReturnMode = 0;
+

@@ -17,5 +17,4 @@ void ShowNameOf(const MessageRecord& record, bool plain_cell);
 void FillGlyphColor(const uint8_t color[3]);
 // LayerImage0 copied back from NextBackGroundBuffer, where entering the history saved it.
 void RestoreLayerImage();
-// Choice modes 9-11, 28, 29 and 33-35.
-bool IsChoiceMode(int32_t mode);
+

@@ -53,7 +53,7 @@ constexpr int32_t kBarHoverBase = 100;
 
 TransitionRecord& T(int k) { return TransitionTable[k]; }
 
-bool IsChoiceModeNumber(int32_t m) { return (m >= 9 && m <= 11) || m == 28 || m == 29 || (m >= 33 && m <= 35); }
+
 bool BarShown() { return T(kRecBar).State != 0; }
 bool WindowShown() { return T(kRecWindow).State != 0; }
 bool BarHasLayout() { return T(kRecBar).Id != 0; }
@@ -248,7 +248,7 @@ void RestoreLayerImage() {
 namespace {
 void LeaveHistoryByClick() {
   SceneLockGuard lock;
-  const bool choice = IsChoiceModeNumber(PreviousGameMode);
+  const bool choice = IsChoiceMode(PreviousGameMode);
   const int k = choice ? 1 : 0;
   FillGlyphColor(MessageHistory[k].Color);
   RestoreLayerImage();
@@ -547,7 +547,7 @@ void OnMouseMove() {
     case 67:
       Locked(HoverSystemMenu, x, y);
       break;
-    case ModeConfirm:
+    case kModeConfirm:
       HoverConfirmBox(x, y);
       break;
     default:
@@ -560,7 +560,7 @@ void OnLeftClick(int x, int y) {
   AdjustPointerPoint(&x, &y);
   const float s = PointerScale();
   const int32_t mode = GameMode;
-  if (IsChangeMenuShown() && mode != ModeOption && mode != ModeSaveMenu && mode != ModeLoadMenu) {
+  if (IsChangeMenuShown() && mode != kModeOption && mode != kModeSaveMenu && mode != kModeLoadMenu) {
     const bool choice = mode == 9 || mode == 10 || mode == 11 || mode == 28 || mode == 29 || mode == 33 ||
                         mode == 34 || mode == 35;
     if ((ClickWaitCount != 0 || choice) && ClickChangeMenu(x, y)) return;
@@ -647,7 +647,7 @@ void OnLeftClick(int x, int y) {
     case 67:
       Locked(ClickSystemMenu, x, y);
       break;
-    case ModeConfirm:
+    case kModeConfirm:
       ClickConfirmBox(x, y);
       break;
     default:
@@ -721,7 +721,7 @@ void OnRightClick(int x, int y) {
       CancelSystemMenu();
       break;
     }
-    case ModeConfirm:
+    case kModeConfirm:
       CancelConfirmBox();
       break;
     default:
@@ -783,4 +783,3 @@ void ReplayVoice(int32_t channel, int32_t number) {
   PlaySoundByCode(channel + 7, number);
 }
 
-bool IsChoiceMode(int32_t mode) { return IsChoiceModeNumber(mode); }

@@ -1,17 +1,7 @@
 // Pointer input by game mode.
 #pragma once
 #include <cstdint>
-
-struct CursorPositionRecord {
-  int32_t X, Y;
-};
-// The last pointer position in client coordinates (written by OnMouseMove each turn);
-// the window procedure passes it to the click handlers.
-inline CursorPositionRecord CursorPosition{};
-// The element whose hover sound played last; -1 after the pointer left every element.
-inline int32_t HoveredButton = -1;
-// Clicks are ignored up to this clock time (0 = no guard).
-inline uint32_t ClickGuard = 0;
+#include "state/input_state.h"
 
 // Window coordinates.
 void OnLeftClick(int x, int y);

@@ -93,7 +93,7 @@ void HistoryOlder() {
   if ((MovieState & 0x1000) && TempMovieRecord.StepTick != 255) return;
   if (IsBacklogEnabled()) {
     if (InList(mode, {0, 1, 6, 9, 10, 11, 12, 13, 28, 63})) OpenBacklog();
-    else if (mode == ModeBacklog)
+    else if (mode == kModeBacklog)
       for (int i = 0; i < 5; ++i) ScrollBacklog(1);
     return;
   }
@@ -136,7 +136,7 @@ void HistoryNewer() {
     else OnLeftClick(-1, -1);
     return;
   }
-  if (mode == ModeBacklog) {
+  if (mode == kModeBacklog) {
     for (int i = 0; i < 5; ++i) ScrollBacklog(-1);
     return;
   }
@@ -155,7 +155,7 @@ void HistoryNewer() {
 void ReturnToTitle() {
   const int32_t mode = GameMode;
   if (mode == 40) return;
-  if (mode != ModeSaveMenu && mode != ModeLoadMenu && CurrentTransition != 0) return;
+  if (mode != kModeSaveMenu && mode != kModeLoadMenu && CurrentTransition != 0) return;
   OpenConfirmBox(MenubarShown ? 5 : 1, 0);
 }
 
@@ -169,7 +169,7 @@ void SoundSettingsDialog() {
 
 void OpenOptions() {
   const int32_t mode = GameMode;
-  if (InList(mode, {24, ModeOption, ModeSaveMenu, ModeLoadMenu})) return;
+  if (InList(mode, {24, kModeOption, kModeSaveMenu, kModeLoadMenu})) return;
   if (mode == 25) {
     if (!HasWindowMovie()) return;
     ReleaseWindowMovie();
@@ -185,7 +185,7 @@ void OpenOptions() {
     ScriptRuns = 0;
     OpenOptionScreen();
     CurrentTransition = 0;
-    GameMode = ModeOption;
+    GameMode = kModeOption;
   }
   FocusGameWindow();
 }
@@ -214,7 +214,7 @@ void OpenSaveScreen(bool save) {
   }
   StopSoundLineBuffers();
   LoadSaveMenuDefinition(save ? GetSaveMenuDefinition() : GetLoadMenuDefinition(), mode);
-  GameMode = save ? ModeSaveMenu : ModeLoadMenu;
+  GameMode = save ? kModeSaveMenu : kModeLoadMenu;
   T(kRecHover).State = 0;
 }
 
@@ -382,8 +382,8 @@ void PollKeyboard() {
     return;
   }
   if (IsKeyDown(Key::Escape)) {
-    if (mode == ModeConfirm || IsGameWindowMinimized() || !KeysReleased) return;
-    if (mode == ModeBacklog) {
+    if (mode == kModeConfirm || IsGameWindowMinimized() || !KeysReleased) return;
+    if (mode == kModeBacklog) {
       CloseBacklog();
       KeysReleased = 0;
       return;
@@ -419,15 +419,15 @@ void PollKeyboard() {
   }
   const bool up = IsKeyDown(Key::Up);
   if (up || IsKeyDown(Key::Down)) {
-    if (!KeysReleased || mode == ModeConfirm) return;
-    if (mode == ModeBacklog) ScrollBacklog(up ? 1 : -1);
+    if (!KeysReleased || mode == kModeConfirm) return;
+    if (mode == kModeBacklog) ScrollBacklog(up ? 1 : -1);
     else ChoiceCursor(up);
     KeysReleased = 0;
     return;
   }
   const bool left = IsKeyDown(Key::Left);
   if (left || IsKeyDown(Key::Right)) {
-    if (mode == ModeConfirm) MoveCursorToConfirmButton(left ? 0 : 1);
+    if (mode == kModeConfirm) MoveCursorToConfirmButton(left ? 0 : 1);
     EnterRepeatCount = 0;
     return;
   }

@@ -2,20 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
-
-constexpr int kBackgroundSlotCount = 5;
-
-struct BackgroundSoundSlotsRecord {
-  int32_t BgseEntry[kBackgroundSlotCount];  // 0 = none
-  int32_t BgcvEntry[kBackgroundSlotCount];  // 0 = none
-  int32_t Reserved[kBackgroundSlotCount];
-  char BgcvFile[kBackgroundSlotCount][255];  // zero-terminated
-  uint8_t Reserved2;
-  int32_t BgsePlaying[kBackgroundSlotCount];
-  int32_t BgcvPlaying[kBackgroundSlotCount];
-};
-static_assert(sizeof(BackgroundSoundSlotsRecord) == 1376);
-inline BackgroundSoundSlotsRecord BackgroundSoundSlots{};
+#include "state/sound_state.h"
 
 // The channel-command dispatcher of background effects and voices.
 bool BackgroundSoundCommand(int32_t number, int32_t code, int32_t slot);

@@ -1,6 +1,7 @@
 // File movies and the window player.
 #pragma once
 #include <cstdint>
+#include "state/movie.h"
 
 void StopFileMovie();
 void ReleaseWindowMovie();
@@ -11,5 +12,4 @@ void ReleaseFileMovie();
 bool WatchMovieThread();
 // The movie state after polling the window movie.
 int32_t PollWindowMovie(int32_t state);
-// The movie record's end time of a timed movie wait (its Rate field).
-inline uint32_t MovieEndTime = 0;
+

@@ -228,7 +228,7 @@ void TickBgmFade() {
 }
 
 void TickRandomSe() {
-  if (GameMode == ModeOption || GameMode == ModeSaveMenu || GameMode == ModeLoadMenu) return;
+  if (GameMode == kModeOption || GameMode == kModeSaveMenu || GameMode == kModeLoadMenu) return;
   if (!MainSeBuffer) {
     RandomSeList.Mode = 0;
     SoundSettings.BgmFadeState &= ~4;

@@ -1,6 +1,7 @@
 // The one sound dispatcher: music, effects, voices and the interface sounds by code.
 #pragma once
 #include <cstdint>
+#include "state/sound_state.h"
 
 // Dispatcher codes named by their callers.
 constexpr int32_t kSoundMusic = 0;
@@ -34,30 +35,4 @@ void SetCurrentFixedVoiceChannel(int32_t channel);
 // The rotation index back to 0 (device creation).
 void ResetSeRotation();
 
-// The number of the music that plays; 0 = none.
-inline int32_t CurrentBgmNo = 0;
 
-// Saved byte for byte.
-struct RandomSeListRecord {
-  int32_t Numbers[10];
-  int32_t Interval;  // turns
-  int32_t Count;
-  int32_t TurnCounter;
-  int32_t Mode;  // random-effect mode
-};
-static_assert(sizeof(RandomSeListRecord) == 56);
-inline RandomSeListRecord RandomSeList{};
-
-// BgmFadeState bits (SoundSettings).
-constexpr int32_t kBgmFading = 1;
-constexpr int32_t kBgmStopNextTurn = 2;
-
-// The voice memories of the replay rule.
-struct LastVoiceRecord {
-  int32_t Entry;      // numbered voices (codes 7 and up); -1 after ForgetLastVoice
-  int32_t File;
-  int32_t CharacterEntry;  // character voices; 0 after ForgetLastCharacterVoice
-  int32_t Character;
-  int32_t FixedChannel;
-};
-inline LastVoiceRecord LastVoice{-1, -1, 0, -1, 0};

@@ -49,7 +49,7 @@ void EndFullScreenMovie(bool focus_first) {
   StopFileMovie();
   AtomicStore(MovieState, int32_t(0));
   ScriptRuns = 1;
-  GameMode = ModeSceneRun;
+  GameMode = kModeSceneRun;
   AtomicStore(RenderEnabled, uint8_t(1));
   FocusGameWindow();
 }
@@ -65,7 +65,7 @@ bool EndPartsEffect() {
   std::memset(ScreenObjectTable, 0, sizeof ScreenObjectTable);
   T(9).State = 0;
   ScriptRuns = 1;
-  GameMode = ModeSystemRun;
+  GameMode = kModeSystemRun;
   return true;
 }
 
@@ -159,7 +159,7 @@ void ClearPlayState() {
   ChoiceTimeLimit = ChoiceTimeLimitRecord{};
   ClickWaitCount = 0;
   MenubarShown = 0;
-  GameMode = ModeSceneRun;
+  GameMode = kModeSceneRun;
   CurrentTransition = 0;
 }
 
@@ -171,7 +171,7 @@ void UpdateScene() {
   PollKeyboard();
   OnMouseMove();
   const int32_t mode = GameMode;
-  if (mode == ModeConfirm) return;
+  if (mode == kModeConfirm) return;
   if (mode == 65 || mode == 66 || mode == 68) {
     StepSystemMenuFade();
     return;
@@ -186,14 +186,14 @@ void UpdateScene() {
   }
   UpdateEffects();
   RandomizeBlink();
-  if (TempMovieRecord.Active != 0 && GameMode == ModeTempMovie) PollSoundLines();
-  if (GameMode == ModeMovie) {
+  if (TempMovieRecord.Active != 0 && GameMode == kModeTempMovie) PollSoundLines();
+  if (GameMode == kModeMovie) {
     if (IsLeftButtonDown())
       EndFullScreenMovie(true);
     else if (Direct3DPresent && WatchMovieThread())
       EndFullScreenMovie(false);
   }
-  if (GameMode == ModePartsEffect && EndPartsEffect()) return;
+  if (GameMode == kModePartsEffect && EndPartsEffect()) return;
   TickAnimeObjects();
   const uint32_t now = NowMs();
   AdvanceAutoPage(now);

@@ -3,35 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include "state/message.h"
 
 #include "core/screen_buffers.h"
-
-// One message.
-struct MessageRecord {
-  int32_t NameIndex;       // name-plate index, 0 none
-  int32_t VoiceNumber;     // 0: no voice
-  int32_t VoiceChannel;    // for a character voice the character
-  int32_t VoiceArgument;
-  int32_t SoundEffect;
-  int32_t EffectRotation;  // the effect's rotation index when it was requested
-  uint8_t Color[3];        // blue, green, red
-  char Text[512];          // Shift-JIS, zero-terminated, with the text codes
-  uint8_t LayoutKind;      // 0 grid layout, else per-cell widths
-  int32_t CellWidths[256];
-  int32_t CellLines[256];
-};
-static_assert(std::is_trivially_copyable_v<MessageRecord>);
-static_assert(offsetof(MessageRecord, Color) == 24 && offsetof(MessageRecord, Text) == 27 &&
-              offsetof(MessageRecord, LayoutKind) == 539 && offsetof(MessageRecord, CellWidths) == 540 &&
-              offsetof(MessageRecord, CellLines) == 1564);
-static_assert(sizeof(MessageRecord) == 2588);
-
-// Record 0 is the current message, 1..134 the older ones (newest first); 135..139 are never shown.
-constexpr int kMessageHistorySize = 140;
-constexpr int kMessageBacklogEnd = 134;
-inline MessageRecord MessageHistory[kMessageHistorySize] = {};
-// The record on view in the window: 0 the live message, k stepping back through the history.
-inline int32_t HistoryCursor = 0;
 
 // Records 0..133 move up by one (record 134's old content is lost) and record 0 is cleared.
 void AdvanceMessageHistory();
@@ -40,14 +14,6 @@ void ClearMessageHistory();
 // Copies a text into a record, cut to fit with its terminating zero.
 void SetMessageText(MessageRecord* record, const char* text);
 
-// The "/w" wait cells of the current message, in order; 0 ends the list.
-constexpr int kWaitCellCount = 10;
-inline int32_t WaitCellList[kWaitCellCount] = {};
-
-// The grid.
-constexpr int kCellsPerLine = 26;
-inline int32_t CellsPerLine = kCellsPerLine;
-inline int32_t LinePitch = 24;  // cell width and line height in pixels
 bool SetTextLayout(bool wide);
 
 // The text copied into 26-cell lines of 52 bytes, zero-filled behind.

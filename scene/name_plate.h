@@ -1,17 +1,7 @@
 // The name plate.
 #pragma once
 #include <cstdint>
-
-// The picture plate of SetNameSystem.
-struct NameWindowSettingsRecord {
-  uint8_t Enabled;
-  char ArchiveName[64];
-  int32_t PlateWidth;
-  int32_t PlateHeight;
-  int32_t PlateX;
-  int32_t PlateY;
-};
-inline NameWindowSettingsRecord NameWindowSettings{};
+#include "state/message.h"
 
 void FreeNameWindow();
 // Draws the plate and the current name picture into the frame at `level`.

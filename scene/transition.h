@@ -2,32 +2,7 @@
 #pragma once
 #include <cstdint>
 
-struct TransitionRecord {
-  int32_t X, Y, Width, Height;
-  int32_t SourceX, SourceY;
-  int32_t Level;  // 0..255
-  int32_t Id;
-  int32_t State;  // bits
-  int32_t Rate;
-};
-static_assert(sizeof(TransitionRecord) == 40);
-
-constexpr int kTransitionCount = 64;
-constexpr int kOverlayTransitionCount = 32;
-inline TransitionRecord TransitionTable[kTransitionCount] = {};
-inline TransitionRecord OverlayTransitionTable[kOverlayTransitionCount] = {};
-
-// Background record state bits of script-timed movies.
-constexpr int32_t kStateLoopingMovie = 0x800;
-constexpr int32_t kStateOneShotMovie = 0x1000;
-
-// Transition numbers without a record of their own.
-constexpr int32_t kFreePartsTransition = 100;
-constexpr int32_t kCharacterMoveTransition = 200;
-constexpr int32_t kChartFadeTransition = 32;
-
-// 1 column blinds, 2 row blinds (3: set by one wipe, ended at once).
-inline int32_t BlindsMode = 0;
+#include "state/transitions.h"
 
 // Speed argument of the fading commands -> Rate (0: shown at once, gives 0).
 // Speed 5 (8000) only where a command allows it.

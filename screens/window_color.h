@@ -2,13 +2,7 @@
 // and the one the script last asked for. Components red, green, blue, alpha.
 #pragma once
 #include <cstdint>
-
-struct WindowColorRecord {
-  uint8_t R, G, B, A;
-};
-inline WindowColorRecord CurrentWindowColor{};
-inline WindowColorRecord SavedWindowColor{};
-inline WindowColorRecord ScriptWindowColor{};
+#include "state/parts.h"
 
 void SetScriptWindowColor(int r, int g, int b, int a);
 void RestoreWindowColor(int r, int g, int b, int a);

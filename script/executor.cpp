@@ -34,7 +34,7 @@ int g_depth = 0;
 
 int ExecuteScriptCommand() {
   // No statement runs while the option, save or load screen is open.
-  if (GameMode == ModeOption || GameMode == ModeSaveMenu || GameMode == ModeLoadMenu) return CommandHalt;
+  if (GameMode == kModeOption || GameMode == kModeSaveMenu || GameMode == kModeLoadMenu) return CommandHalt;
   if (g_depth >= kPooledDepth) return RunStatementOnStack();
   ScriptArgs& args = g_args[g_depth];
   ++g_depth;

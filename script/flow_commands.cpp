@@ -300,6 +300,6 @@ int Cmd_Game_END(const ScriptArgs& args) {
     RequestQuit();
     return CommandDone;
   }
-  if (GameMode != ModeConfirm && !IsGameWindowMinimized()) OpenConfirmBox(2, 0);
+  if (GameMode != kModeConfirm && !IsGameWindowMinimized()) OpenConfirmBox(2, 0);
   return CommandDone;
 }

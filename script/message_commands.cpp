@@ -1,4 +1,5 @@
 // The message, window and name commands, and the restore of the page after a load.
+#include "scene/message_text.h"
 #include "script/message_commands.h"
 
 #include <algorithm>

@@ -1,39 +1,7 @@
 // Message, window and name commands.
 #pragma once
 #include <cstdint>
-
-inline uint8_t NameTemplateLoaded = 0;
-// The flag of SetWindowOption.
-inline uint8_t WindowOptionFlag = 0;
-
-#include "scene/transition.h"
-
-// The icon piece of window layout types 3 and 4 (drawn into save thumbnails).
-inline TransitionRecord WindowIconRecord{};
-// The custom window's picture and its size in pixels (null until allocated).
-inline uint8_t* WindowImage = nullptr;
-inline uint8_t* WindowMask = nullptr;
-inline int32_t WindowImageWidth = 0;
-inline int32_t WindowImageHeight = 0;
-
-#include "scene/message_text.h"
-
-// The text origin given by SetFontPosition (kept in saves).
-struct ScriptFontPositionRecord {
-  uint8_t Set;
-  int32_t X, Y;
-};
-inline ScriptFontPositionRecord ScriptFontPosition{};
-// 1 while the current page uses per-cell widths (a3 of SetMessage).
-inline uint8_t CellWidthLayout = 0;
-// A spare copy of a message record (the after-load restore, the choice commands).
-inline MessageRecord MessageBackup{};
-// The second nearest name of the after-load restore.
-struct PendingNameRecord {
-  int32_t Index;
-  uint8_t Set;
-};
-inline PendingNameRecord PendingName{};
+#include "state/message.h"
 
 // The texts of SetMessage's message box for a page without cells.
 inline constexpr const char* kEmptyMessageText = "SetMessage命令の文字列がありません。";

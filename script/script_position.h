@@ -1,7 +1,4 @@
 // The script position.
 #pragma once
-#include <cstdint>
 
-inline int32_t ScriptNumber = 0;
-inline int32_t StatementCount = 0;
-inline int32_t MessageIndex = 0;
+#include "state/script_state.h"

@@ -1,9 +1,7 @@
 // The view mode of the extras.
 #pragma once
 #include <cstdint>
-
-// A view stretch is to be run to its end by the next click.
-inline uint8_t ViewSkipPending = 0;
+#include "state/script_state.h"
 
 // Back to the previous recorded view (the wheel turned away from the user in mode 23);
 // false when there is none.

@@ -409,7 +409,7 @@ TEST_F(PicPresenter, WindowProcedureInput) {
     EXPECT_EQ(TransitionTable[17].State, mode <= 1 ? 0 : 3) << mode;
   }
   // The close box does nothing while the confirmation box is shown.
-  GameMode = ModeConfirm;
+  GameMode = kModeConfirm;
   MainWindowProc({EventType::Close});
   EXPECT_EQ(AtomicLoad(QuitRequested), 0);
   KeyUpLatch = 0;

@@ -230,7 +230,7 @@ TEST_F(SndDispatcher, RandomEffects) {
   EXPECT_EQ(GetSeRotationIndex(), 1);
   EXPECT_EQ(RandomSeList.TurnCounter, 0);
   // Not in the option, save and load screens.
-  GameMode = ModeOption;
+  GameMode = kModeOption;
   for (int i = 0; i < 5; ++i) TickRandomSe();
   EXPECT_EQ(RandomSeList.TurnCounter, 0);
   GameMode = 0;

@@ -63,7 +63,7 @@ class UpdFrame : public ::testing::Test {
 
 TEST_F(UpdFrame, TheConfirmationBoxStopsEverythingButInput) {
   FinishedFadeIn();
-  GameMode = ModeConfirm;
+  GameMode = kModeConfirm;
   UpdateScene();
   EXPECT_EQ(2, TransitionTable[1].State);
   EXPECT_EQ(1, CurrentTransition);
@@ -157,18 +157,18 @@ TEST_F(UpdFrame, TimedMovieWaits) {
 }
 
 TEST_F(UpdFrame, APartsEffectEndsWhenEveryObjectShows) {
-  GameMode = ModePartsEffect;
+  GameMode = kModePartsEffect;
   TransitionTable[9].State = 1;
   TransitionTable[9].Rate = 2;
   ScriptRuns = 0;
   ScreenObjectTable[0].Kind = 1;
   ScreenObjectTable[1].Kind = 4;
   UpdateScene();
-  EXPECT_EQ(ModePartsEffect, GameMode);
+  EXPECT_EQ(kModePartsEffect, GameMode);
   ScreenObjectTable[1].Kind = 1;
   ScreenObjectTable[1].X = 33;
   UpdateScene();
-  EXPECT_EQ(ModeSystemRun, GameMode);
+  EXPECT_EQ(kModeSystemRun, GameMode);
   EXPECT_EQ(0, TransitionTable[9].State);
   EXPECT_EQ(1, ScriptRuns);
   EXPECT_EQ(33, BakedObjectTable[1].X);
@@ -225,7 +225,7 @@ TEST_F(UpdFrame, ResetAndRelease) {
   EXPECT_EQ(0, AutoFlag);
   EXPECT_EQ(0, SkipFlag);
   EXPECT_EQ(1, ScriptRuns);
-  EXPECT_EQ(ModeSceneRun, GameMode);
+  EXPECT_EQ(kModeSceneRun, GameMode);
   EXPECT_EQ(0, CurrentTransition);
   EXPECT_EQ(0, ClickWaitCount);
   EXPECT_EQ(0, PreviousGameMode);
@@ -245,7 +245,7 @@ TEST_F(UpdFrame, ResetAndRelease) {
   EXPECT_EQ(1, SkipFlag);
   EXPECT_EQ('a', MessageHistory[2].Text[0]);
   EXPECT_EQ(6, TransitionTable[28].State);
-  EXPECT_EQ(ModeSceneRun, GameMode);
+  EXPECT_EQ(kModeSceneRun, GameMode);
   EXPECT_EQ(1, ScriptRuns);
   EXPECT_EQ(0, TransitionTable[19].State);
   EXPECT_EQ(0, ScreenObjectTable[3].Kind);

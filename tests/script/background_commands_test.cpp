@@ -525,7 +525,7 @@ TEST_F(UpdBackground, SetWaitWaitsUnlessSkipping) {
   EXPECT_EQ(0, GameMode);
   SkipFlag = 0;
   EXPECT_EQ(CommandDone, Cmd_SetWait(Args({500, 2})));
-  EXPECT_EQ(ModeWait, GameMode);
+  EXPECT_EQ(kModeWait, GameMode);
   EXPECT_EQ(0, PreviousGameMode);
   EXPECT_EQ(2, ClickWaitCount);
   EXPECT_EQ(0, ScriptRuns);

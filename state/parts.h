@@ -1,0 +1,70 @@
+// The 48-byte part records (buttons, objects, layouts, links) and the tables built of them.
+#pragma once
+#include <cstdint>
+
+struct PartRecord {
+  int32_t X, Y, Width, Height;
+  int32_t SourceX, SourceY, AltSourceX, AltSourceY;
+  int32_t Kind, Value, Extra1, Extra2;
+};
+static_assert(sizeof(PartRecord) == 48);
+
+// The eight button records of the SetButton command.
+inline PartRecord SetButtonRecords[8] = {};
+
+constexpr int kWindowLayoutCount = 48;
+inline PartRecord WindowLayout[kWindowLayoutCount] = {};
+// Records 16 onward are also the menu animation table.
+inline PartRecord* const MenuAnimeTable = WindowLayout + 16;
+// Byte i: record i was moved into the side menu.
+inline uint8_t SideMenuFlags[32] = {};
+
+// Record numbers.
+constexpr int kLayoutWindow = 0;
+constexpr int kLayoutSubWindow = 1;
+constexpr int kLayoutSave = 2;
+constexpr int kLayoutLoad = 3;
+constexpr int kLayoutQuickSave = 4;
+constexpr int kLayoutQuickLoad = 5;
+constexpr int kLayoutOption = 6;
+constexpr int kLayoutErase = 7;
+constexpr int kLayoutExit = 8;
+constexpr int kLayoutVoice = 9;
+constexpr int kLayoutAuto = 10;
+constexpr int kLayoutSkip = 11;
+constexpr int kLayoutLog = 12;
+constexpr int kLayoutIcon = 14;
+constexpr int kLayoutFontPosition = 15;
+constexpr int kLayoutNamePosition = 16;
+constexpr int kLayoutSideMenu = 17;
+constexpr int kLayoutSideParts = 18;
+constexpr int kLayoutSideLock = 19;
+constexpr int kLayoutExtraParts = 20;
+
+// The ICON record's animation: Value the current frame, Extra1 the frame count,
+// Extra2 the frame counter, AltSourceX (the definition's second source x) the hold time in
+// composed frames.
+
+// The layout variant byte (CustomWindow): the 1024-wide layout's second geometry.
+inline uint8_t CustomWindowFlag = 0;
+
+constexpr int kMenuButtonCount = 48;
+constexpr int kScreenObjectCount = 48;
+// Menu buttons of the in-story menus and the slot list; record 31 is the right-click target.
+inline PartRecord MenuButtonTable[kMenuButtonCount] = {};
+// Screen objects: the choice buttons are the first records, record 4 the choice cursor.
+inline PartRecord ScreenObjectTable[kScreenObjectCount] = {};
+
+struct WindowColorRecord {
+  uint8_t R, G, B, A;
+};
+inline WindowColorRecord CurrentWindowColor{};
+inline WindowColorRecord SavedWindowColor{};
+inline WindowColorRecord ScriptWindowColor{};
+
+// Set while the script's menu bar is up (SetMenubar); the save and load screens are refused then.
+inline uint8_t MenubarShown = 0;
+
+// The keyboard selection of the slot list; -1 = none.
+inline int32_t SlotListSelection = -1;
+constexpr int kMenuAnimeCount = 32;
