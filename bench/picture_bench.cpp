@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/group_rle.h"
-#include "core/presenter_d3d.h"
+#include "core/picture_presenter.h"
 #include "core/system_ini.h"
-#include "core/window_proc.h"
+#include "core/display_modes.h"
 #include "platform/presenter.h"
 #include "platform/window.h"
 #include "tools/pack/picture_pack.h"

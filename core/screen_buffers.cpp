@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/render_thread.h"
 #include "core/system_ini.h"
 #include "input/confirm_box.h"
 #include "screens/change_menu.h"
@@ -44,13 +43,11 @@ bool CreateScreenBuffers() {
   ConfirmSheetBuffer = Allocate(s);
   DibBits = Allocate(s);
   ScreenMetrics = MetricsForWidth(ScreenWidth);
-  StartRenderThread();
   CreateConfirmBoxBuffers();
   return true;
 }
 
 bool ReleaseScreenBuffers() {
-  StopRenderThread();
   for (uint8_t** b : {&BackGroundBuffer, &LayerImage0, &NextBackGroundBuffer, &LayerMask0, &NameTemplateImage,
                       &NameTemplateMask, &WorkBuffer, &GlyphBuffer, &PartsImage, &PartsMask, &LayerImage1,
                       &LayerMask1, &LayerImage2, &LayerMask2, &GlyphMask, &ArchiveReadBuffer, &FrameBuffer,

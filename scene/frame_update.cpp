@@ -6,7 +6,7 @@
 
 #include "core/baked_objects.h"
 #include "core/game_state.h"
-#include "core/presenter_d3d.h"
+#include "core/picture_presenter.h"
 #include "core/scene_lock.h"
 #include "core/settings.h"
 #include "input/pointer_input.h"

@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
 #include "core/settings.h"
 #include "input/confirm_box.h"
 #include "input/pointer_input.h"

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/presenter_d3d.h"
+#include "core/picture_presenter.h"
 #include "core/settings.h"
 #include "core/system_ini.h"
-#include "core/window_proc.h"
+#include "core/display_modes.h"
+#include "core/shell/window_events.h"
 #include "platform/clock.h"
 #include "platform/presenter.h"
 #include "platform/window.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/game_state.h"
-#include "core/presenter_d3d.h"
+#include "core/picture_presenter.h"
 #include "core/settings.h"
-#include "core/window_proc.h"
+#include "core/display_modes.h"
 #include "input/confirm_box.h"
 #include "input/pointer_input.h"
 #include "input/system_commands.h"

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "core/window_proc.h"
+#include "core/display_modes.h"
+#include "core/shell/window_events.h"
 #include "media/sound_device.h"
 #include "media/sound_dispatcher.h"
 #include "platform/audio.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
+#include "core/shell/main_loop.h"
 #include "platform/window.h"
 #include "script/command_table.h"
 #include "script/executor.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/scene_lock.h"
-#include "core/window_proc.h"
+#include "core/display_modes.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "platform/window.h"

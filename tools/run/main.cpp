@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/main_loop.h"
+#include "core/shell/main_loop.h"
 #include "core/screen_buffers.h"
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "core/system_ini.h"
 #include "platform/audio.h"
 #include "platform/files.h"

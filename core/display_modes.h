@@ -1,12 +1,10 @@
-// The window procedure, display modes and desktop measurements.
+// Display modes: desktop-size full screen and the desktop measurements, and the frame
+// shown without the render thread.
 #pragma once
 #include <cstdint>
+
 #include "state/display.h"
 
-#include "platform/window.h"
-
-// Dispatches one event of the window.
-void MainWindowProc(const PlatformEvent& ev);
 // Desktop-size full screen: a borderless window over the desktop with a windowed
 // device whose back buffer is the whole desktop. The second form does not raise the
 // window above others.

@@ -1,4 +1,4 @@
-#include "core/render_thread.h"
+#include "core/shell/render_thread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -7,7 +7,7 @@
 
 #include "core/compositor.h"
 #include "core/game_state.h"
-#include "core/presenter_d3d.h"
+#include "core/picture_presenter.h"
 #include "core/scene_lock.h"
 #include "core/screen_buffers.h"
 #include "input/confirm_box.h"

@@ -1,14 +1,15 @@
-#include "core/main_loop.h"
+#include "core/shell/main_loop.h"
 
 #include <atomic>
 
 #include "core/game_state.h"
-#include "core/presenter_d3d.h"
-#include "core/render_thread.h"
+#include "core/picture_presenter.h"
+#include "core/shell/render_thread.h"
 #include "core/scene_lock.h"
 #include "core/settings.h"
 #include "core/system_ini.h"
-#include "core/window_proc.h"
+#include "core/display_modes.h"
+#include "core/shell/window_events.h"
 #include "input/pointer_input.h"
 #include "media/file_movie.h"
 #include "platform/clock.h"

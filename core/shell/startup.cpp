@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "core/shell/startup.h"
 
 #include <algorithm>
 
@@ -6,15 +6,15 @@
 #include "core/game_state.h"
 #include "core/image_archive.h"
 #include "core/keyboard_hook.h"
-#include "core/main_loop.h"
-#include "core/presenter_d3d.h"
-#include "core/render_thread.h"
+#include "core/shell/main_loop.h"
+#include "core/picture_presenter.h"
+#include "core/shell/render_thread.h"
 #include "core/scene_lock.h"
 #include "core/screen_buffers.h"
 #include "core/settings.h"
 #include "core/settings_files.h"
 #include "core/system_ini.h"
-#include "core/window_proc.h"
+#include "core/display_modes.h"
 #include "input/confirm_box.h"
 #include "media/file_movie.h"
 #include "media/jpeg_movie.h"
@@ -83,6 +83,7 @@ bool InitializeEngine() {
   if (!CreateSoundDevice()) return false;
   if (!LoadSystemFiles()) ApplyBuiltInSettings();
   CreateScreenBuffers();
+  StartRenderThread();
   CreateMessageFont();
   ResetGameState();
   SaveOtherWindowPlacements();
@@ -132,6 +133,7 @@ bool ShutdownEngine() {
   for (int line = 0; line < 5; ++line) StopSoundLine(line);
   ShutdownSound();
   SaveSystemFiles();
+  StopRenderThread();
   ReleaseScreenBuffers();
   FreeNameWindow();
   FreeWindowImages();

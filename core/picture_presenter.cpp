@@ -1,4 +1,4 @@
-#include "core/presenter_d3d.h"
+#include "core/picture_presenter.h"
 
 #include <atomic>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "core/scene_lock.h"
 #include "core/settings.h"
 #include "core/system_ini.h"
-#include "core/window_proc.h"
+#include "core/display_modes.h"
 #include "media/file_movie.h"
 #include "platform/clock.h"
 #include "platform/window.h"
