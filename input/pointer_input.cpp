@@ -13,10 +13,10 @@
 #include "core/system_ini.h"
 #include "core/display_modes.h"
 #include "input/confirm_box.h"
-#include "input/history_view.h"
 #include "input/mode_input.h"
 #include "input/pointer_stubs.h"
 #include "input/save_files.h"
+#include "input/story_pointer.h"
 #include "input/system_commands.h"
 #include "media/sound_device.h"
 #include "media/sound_dispatcher.h"
@@ -24,6 +24,7 @@
 #include "platform/presenter.h"
 #include "platform/window.h"
 #include "scene/message_text.h"
+#include "scene/message_view.h"
 #include "scene/name_plate.h"
 #include "scene/transition.h"
 #include "scene/window_layout.h"
@@ -34,29 +35,19 @@
 #include "script/script_position.h"
 #include "script/script_store.h"
 #include "script/variables.h"
+#include "state/mode_table.h"
 
 namespace {
-constexpr int kRecBackground = 1;
-constexpr int kRecWindow = 5;
-constexpr int kRecText = 6;
-constexpr int kRecHover = 7;
-constexpr int kRecFade = 10;
-constexpr int kRecBar = 16;
-constexpr int kRecHighlight = 17;
-constexpr int kRecChart = 18;
-constexpr int kRecQuickSave = 25;
-constexpr int kRecQuickNotice = 26;
 constexpr uint32_t kClickGuardMs = 200;
 // Hover indices of the bar buttons lie apart from the choice rows' indices.
 constexpr int32_t kBarHoverBase = 100;
 
-TransitionRecord& T(int k) { return TransitionTable[k]; }
 
 
-bool BarShown() { return T(kRecBar).State != 0; }
-bool WindowShown() { return T(kRecWindow).State != 0; }
-bool BarHasLayout() { return T(kRecBar).Id != 0; }
-bool QuickSaveEnabled() { return T(kRecQuickSave).State != 0; }
+bool BarShown() { return Rec(kRecButtonBar).State != 0; }
+bool WindowShown() { return Rec(kRecWindow).State != 0; }
+bool BarHasLayout() { return Rec(kRecButtonBar).Id != 0; }
+bool QuickSaveEnabled() { return Rec(kRecQuickSaveMessage).State != 0; }
 bool PageComplete() { return ClickWaitCount >= 1; }
 bool Enabled(int k) { return WindowLayout[k].Kind != 0; }
 
@@ -92,7 +83,7 @@ void NoteHovered(int32_t index) {
 
 // The highlight record takes a button's place, hover cell and size.
 void LightButton(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h) {
-  TransitionRecord& r = T(kRecHighlight);
+  TransitionRecord& r = Rec(kRecButtonHighlight);
   r.X = x;
   r.Y = y;
   r.Width = sx;
@@ -119,17 +110,17 @@ void RunPageAdvance() {
       MessageIndex += 1;
     }
     MessageRecord& current = MessageHistory[0];
-    if (current.Text[0] != 0 && T(kRecText).State != 0)
+    if (current.Text[0] != 0 && Rec(kRecText).State != 0)
       std::memmove(&MessageHistory[1], &MessageHistory[0], sizeof(MessageRecord) * kMessageBacklogEnd);
-    if (current.Text[2] == '~') T(kRecText).State = 0;
+    if (current.Text[2] == '~') Rec(kRecText).State = 0;
     std::memset(&current, 0, sizeof current);
     HistoryCursor = 0;
   }
   NotifyModeChange(GetMainWindow(), 0x800);
   if (VoiceContinue == 0 && (PageEndFlags & 1) == 0) StopSounds(1);
   PageEndFlags = 0;
-  T(kRecHover).State = 0;
-  if (TempMovieRecord.Active != 0) T(kRecBackground).Rate = GetJpegMovieLastFrame();
+  Rec(kRecHoverHighlight).State = 0;
+  if (TempMovieRecord.Active != 0) Rec(kRecBackground).Rate = GetJpegMovieLastFrame();
   ScriptRuns = 1;
   SoundSettings.AutoWaitEnd = 0;
   SoundSettings.AutoDelayStart = 0;
@@ -145,11 +136,11 @@ void FinishRevealOnClick() {
 
 // The bar buttons' hover of the story and choice modes.
 void HoverBarButtons(int32_t mode, int x, int y, float s) {
-  const bool story = mode == 0 || mode == 1;
+  const bool story = IsStoryMode(mode);
   if (story && SystemLocked) return;
   UpdateSideMenu(x, y);
   if (!BarShown() || (story && SkipFlag)) return;
-  T(kRecHighlight).State = 0;
+  Rec(kRecButtonHighlight).State = 0;
   WindowIconRecord.Level = 0;
   const bool complete = PageComplete();
   const bool layout = BarHasLayout();
@@ -157,8 +148,8 @@ void HoverBarButtons(int32_t mode, int x, int y, float s) {
   auto allowed_plain = [&] { return !story || complete; };
   auto allowed_saving = [&] {
     if (story) return complete && layout;
-    if (mode == 29) return false;
-    if (mode >= 33) return layout;
+    if (mode == kModeSingleChoiceReduced) return false;
+    if (IsReplayChoiceMode(mode)) return layout;
     return true;
   };
   int lit = -1;
@@ -191,7 +182,7 @@ bool HitHistoryVoice(int x, int y, float s) {
 }
 
 void HoverHistory(int x, int y, float s) {
-  T(kRecHighlight).State = 0;
+  Rec(kRecButtonHighlight).State = 0;
   if (HitHistoryVoice(x, y, s) && ViewedRecord().VoiceNumber != 0) {
     if (ScreenWidth == 800) LightButton(743, 454, 206, 272, 24, 20);
     else LightLayoutButton(kLayoutVoice);
@@ -203,47 +194,6 @@ void HoverHistory(int x, int y, float s) {
 
 }  // namespace
 
-int LayOutChoiceText() {
-  MessageRecord& current = MessageHistory[0];
-  if (!GlyphMask) return 0;
-  current.Text[sizeof current.Text - 1] = 0;
-  return std::min(RenderMessage(current.Text, GlyphMask, true, 0, 0), 78);
-}
-
-int LayOutText(MessageRecord& record, bool widths) {
-  if (!GlyphMask) return 0;
-  record.Text[sizeof record.Text - 1] = 0;
-  if (record.LayoutKind != 0) return RenderMessageWithWidths(record.Text, GlyphMask, true, widths);
-  return std::min(RenderMessage(record.Text, GlyphMask, true, 0, 0), 78);
-}
-
-void ShowNameOf(const MessageRecord& record, bool plain_cell) {
-  if (NameWindowSettings.Enabled) {
-    SetNameImage(record.NameIndex, 0, 0);
-    return;
-  }
-  TransitionRecord& plate = TransitionTable[8];
-  if (plain_cell) {
-    plate.Width = 0;
-    plate.Height = 0;
-    return;
-  }
-  const int32_t name = std::max(record.NameIndex, 0);
-  plate.Width = int32_t(int64_t(name % 5) * plate.SourceX);
-  plate.Height = int32_t(int64_t(name / 5) * plate.SourceY);
-}
-
-void FillGlyphColor(const uint8_t color[3]) {
-  if (!GlyphBuffer) return;
-  const size_t pixels = size_t(kGlyphLayerWidth) * kGlyphLayerHeight;
-  for (size_t i = 0; i < pixels; ++i) std::memcpy(GlyphBuffer + 3 * i, color, 3);
-}
-
-void RestoreLayerImage() {
-  if (LayerImage0 && NextBackGroundBuffer)
-    std::memcpy(LayerImage0, NextBackGroundBuffer, size_t(ScreenWidth) * size_t(ScreenHeight) * 3);
-}
-
 namespace {
 void LeaveHistoryByClick() {
   SceneLockGuard lock;
@@ -254,12 +204,12 @@ void LeaveHistoryByClick() {
   // In a choice mode record 0 holds the choice text.
   MessageRecord& current = MessageHistory[0];
   const int count = choice ? LayOutChoiceText() : LayOutText(current, true);
-  T(kRecText).SourceY = count;
-  T(kRecText).Rate = count;
+  Rec(kRecText).SourceY = count;
+  Rec(kRecText).Rate = count;
   const int32_t p = PreviousGameMode;
-  ShowNameOf(current, (p >= 9 && p <= 11) || (p >= 33 && p <= 35));
-  T(kRecText).Id = 0;
-  T(kRecText).Level = 255;
+  ShowNameOf(current, IsStoryChoiceMode(p) || IsReplayChoiceMode(p));
+  Rec(kRecText).Id = 0;
+  Rec(kRecText).Level = 255;
   GameMode = PreviousGameMode;
   HistoryCursor = k;
 }
@@ -287,7 +237,7 @@ void ToggleAuto() {
 
 void HideWindow(int32_t mode) {
   PreviousGameMode = mode;
-  GameMode = 5;
+  GameMode = kModeWindowHidden;
   NotifyModeChange(GetMainWindow(), 0x800);
 }
 
@@ -295,8 +245,8 @@ void OpenChartFromBar() {
   SceneLockGuard lock;
   ComposeSceneIntoBackground();
   ConfirmBoxReturnMode = GameMode;
-  GameMode = 58;
-  TransitionRecord& fade = T(kRecFade);
+  GameMode = kModeChartFromBar;
+  TransitionRecord& fade = Rec(kRecScreenFade);
   fade.State = 2;
   fade.Level = 0;
   fade.Rate = 9500;
@@ -328,7 +278,7 @@ void StoryLeftClick(int32_t mode, int x, int y, float s) {
   };
   if (bar && HitButton(kLayoutSkip, x, y, s)) {
     act([&] {
-      if ((mode == 0 || mode == 22) && SkipReadOnly && CurrentMessageUnread()) return;
+      if ((mode == kModeStory || mode == kModeStoryClick) && SkipReadOnly && CurrentMessageUnread()) return;
       ToggleSkip();
       SimulateClick();
     });
@@ -355,10 +305,10 @@ void StoryLeftClick(int32_t mode, int x, int y, float s) {
     if (layout && window && HitButton(kLayoutQuickSave, x, y, s)) {
       act([] {
         QuickSavePresent = 1;
-        T(kRecQuickSave).Id = 1;
+        Rec(kRecQuickSaveMessage).Id = 1;
         SaveGameToFile("data\\save99.odn");
-        T(kRecQuickNotice).State = 1;
-        T(kRecQuickNotice).Level = 255;
+        Rec(kRecQuickSaveNotice).State = 1;
+        Rec(kRecQuickSaveNotice).Level = 255;
       });
       return;
     }
@@ -373,14 +323,14 @@ void StoryLeftClick(int32_t mode, int x, int y, float s) {
   }
   if (layout && window && HitButton(kLayoutSave, x, y, s)) {
     act([] {
-      T(kRecQuickNotice).State = 0;
+      Rec(kRecQuickSaveNotice).State = 0;
       DoSystemCommand(GetMainWindow(), kCommandSaveScreen);
     });
     return;
   }
   if (layout && window && HitButton(kLayoutLoad, x, y, s)) {
     act([] {
-      T(kRecQuickNotice).State = 0;
+      Rec(kRecQuickSaveNotice).State = 0;
       DoSystemCommand(GetMainWindow(), kCommandLoadScreen);
     });
     return;
@@ -389,8 +339,8 @@ void StoryLeftClick(int32_t mode, int x, int y, float s) {
     act([] { DoSystemCommand(GetMainWindow(), kCommandTitle); });
     return;
   }
-  const TransitionRecord& chart = T(kRecChart);
-  if (Enabled(13) && chart.State != 0 && HitRect(x, y, chart.X, chart.Y, chart.SourceX, chart.SourceY, s)) {
+  const TransitionRecord& chart = Rec(kRecChartButton);
+  if (Enabled(kLayoutChart) && chart.State != 0 && HitRect(x, y, chart.X, chart.Y, chart.SourceX, chart.SourceY, s)) {
     act(OpenChartFromBar);
     return;
   }
@@ -424,7 +374,7 @@ void StoryRightClick(int32_t mode) {
 void ChoiceRightClick(int32_t mode) {
   if (SkipFlag) {
     SkipFlag = 0;
-    T(kRecHighlight).State = 0;
+    Rec(kRecButtonHighlight).State = 0;
     FocusGameWindow();
     NotifyModeChange(GetMainWindow(), 0x800);
     return;
@@ -432,10 +382,6 @@ void ChoiceRightClick(int32_t mode) {
   if (WindowShown()) HideWindow(mode);
 }
 
-void Locked(void (*f)(int, int), int x, int y) {
-  SceneLockGuard lock;
-  f(x, y);
-}
 }  // namespace
 
 float PointerScale() {
@@ -478,80 +424,7 @@ void OnMouseMove() {
   if (FullScreen) UpdateCaptionBarHover(0, y);
   if (IsChangeMenuShown()) HoverChangeMenu(x, y);
   const int32_t mode = GameMode;
-  switch (mode) {
-    case 0:
-    case 1:
-      HoverBarButtons(mode, x, y, s);
-      break;
-    case 2:
-    case 3:
-    case 4:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-      HoverMenuMode(x, y);
-      break;
-    case 6:
-      HoverHistory(x, y, s);
-      break;
-    case 9:
-    case 10:
-    case 11:
-    case 28:
-    case 29:
-    case 33:
-    case 34:
-    case 35:
-      HoverBarButtons(mode, x, y, s);
-      HoverChoiceRows(x, y);
-      break;
-    case 40:
-    case 41:
-      HoverMovieBar(x, y);
-      break;
-    case 50:
-      HoverOptionScreen(x, y);
-      break;
-    case 51:
-    case 52:
-      Locked(HoverSaveMenu, x, y);
-      break;
-    case 55:
-    case 56:
-      Locked(HoverChart, x, y);
-      break;
-    case 59:
-      Locked(HoverChartExit, x, y);
-      break;
-    case 60: {
-      SceneLockGuard lock;
-      HoverBacklog(x, y, s);
-      break;
-    }
-    case 61: {
-      SceneLockGuard lock;
-      HoverProcessMenu(x, y);
-      break;
-    }
-    case 63: {
-      SceneLockGuard lock;
-      UpdateSideMenu(x, y);
-      HoverWindowButtons(x, y);
-      break;
-    }
-    case 64:
-      Locked(HoverCustomMenu, x, y);
-      break;
-    case 67:
-      Locked(HoverSystemMenu, x, y);
-      break;
-    case kModeConfirm:
-      HoverConfirmBox(x, y);
-      break;
-    default:
-      break;
-  }
+  if (const PointerHandler hover = ModeRowOf(mode).Hover) hover(mode, x, y, s);
 }
 
 void OnLeftClick(int x, int y) {
@@ -560,173 +433,29 @@ void OnLeftClick(int x, int y) {
   const float s = PointerScale();
   const int32_t mode = GameMode;
   if (IsChangeMenuShown() && mode != kModeOption && mode != kModeSaveMenu && mode != kModeLoadMenu) {
-    const bool choice = mode == 9 || mode == 10 || mode == 11 || mode == 28 || mode == 29 || mode == 33 ||
-                        mode == 34 || mode == 35;
-    if ((ClickWaitCount != 0 || choice) && ClickChangeMenu(x, y)) return;
+    if ((ClickWaitCount != 0 || IsChoiceMode(mode)) && ClickChangeMenu(x, y)) return;
   }
-  switch (mode) {
-    case 0:
-    case 1:
-    case 22:
-      StoryLeftClick(mode, x, y, s);
-      break;
-    case 2:
-    case 3:
-    case 4:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-      ClickMenuMode(x, y);
-      break;
-    case 5:
-      GameMode = PreviousGameMode;
-      break;
-    case 6:
-      HistoryLeftClick(x, y, s);
-      break;
-    case 8:
-    case 21:
-    case 23:
-    case 24:
-    case 25:
-    case 27:
-      ClickWaitMode(x, y);
-      break;
-    case 9:
-    case 10:
-    case 11:
-    case 28:
-    case 29:
-    case 33:
-    case 34:
-    case 35:
-      ClickChoiceMode(x, y);
-      break;
-    case 40:
-    case 41:
-      ClickMovieBar(x, y);
-      break;
-    case 50:
-      ClickOptionScreen(x, y);
-      break;
-    case 51:
-    case 52:
-      Locked(ClickSaveMenu, x, y);
-      break;
-    case 55:
-    case 56: {
-      SceneLockGuard lock;
-      ClickChart(x, y, mode == 55 ? 1 : 0);
-      break;
-    }
-    case 59: {
-      SceneLockGuard lock;
-      LeaveChart(x, y, 0);
-      break;
-    }
-    case 60: {
-      SceneLockGuard lock;
-      ClickBacklog(x, y, s);
-      break;
-    }
-    case 61: {
-      SceneLockGuard lock;
-      ClickProcessMenu(x, y);
-      break;
-    }
-    case 63: {
-      SceneLockGuard lock;
-      ClickWindowButtons(x, y);
-      break;
-    }
-    case 64:
-      Locked(ClickCustomMenu, x, y);
-      break;
-    case 67:
-      Locked(ClickSystemMenu, x, y);
-      break;
-    case kModeConfirm:
-      ClickConfirmBox(x, y);
-      break;
-    default:
-      break;
-  }
+  if (const PointerHandler click = ModeRowOf(mode).LeftClick) click(mode, x, y, s);
 }
 
 void OnRightClick(int x, int y) {
   AdjustPointerPoint(&x, &y);
   const int32_t mode = GameMode;
-  switch (mode) {
-    case 0:
-    case 1:
-    case 12:
-    case 13:
-      StoryRightClick(mode);
-      break;
-    case 2:
-    case 3:
-    case 4:
-    case 17:
-      RightClickMenuMode(x, y);
-      break;
-    case 5:
-      GameMode = PreviousGameMode;
-      break;
-    case 6:
-      LeaveHistoryByClick();
-      break;
-    case 9:
-    case 10:
-    case 11:
-    case 28:
-    case 29:
-    case 33:
-    case 34:
-    case 35:
-      ChoiceRightClick(mode);
-      break;
-    case 23:
-    case 24:
-    case 25:
-    case 32:
-      RightClickWaitMode(x, y);
-      break;
-    case 50:
-      CancelOptionScreen();
-      break;
-    case 51:
-    case 52: {
-      SceneLockGuard lock;
-      CancelSaveMenu();
-      break;
-    }
-    case 55:
-    case 56:
-      ClickChart(x, y, 1);
-      break;
-    case 59: {
-      SceneLockGuard lock;
-      LeaveChart(x, y, 1);
-      break;
-    }
-    case 60: {
-      SceneLockGuard lock;
-      CloseBacklog();
-      break;
-    }
-    case 67: {
-      SceneLockGuard lock;
-      CancelSystemMenu();
-      break;
-    }
-    case kModeConfirm:
-      CancelConfirmBox();
-      break;
-    default:
-      break;
-  }
+  if (const PointerHandler click = ModeRowOf(mode).RightClick) click(mode, x, y, PointerScale());
 }
+
+void HoverStoryMode(int32_t mode, int x, int y, float s) { HoverBarButtons(mode, x, y, s); }
+void ClickStoryMode(int32_t mode, int x, int y, float s) { StoryLeftClick(mode, x, y, s); }
+void RightClickStoryMode(int32_t mode, int, int, float) { StoryRightClick(mode); }
+void HoverChoiceModes(int32_t mode, int x, int y, float s) {
+  HoverBarButtons(mode, x, y, s);
+  HoverChoiceRows(x, y);
+}
+void RightClickChoiceModes(int32_t mode, int, int, float) { ChoiceRightClick(mode); }
+void ClickHiddenWindow(int32_t, int, int, float) { GameMode = PreviousGameMode; }
+void HoverHistoryMode(int32_t, int x, int y, float s) { HoverHistory(x, y, s); }
+void ClickHistoryMode(int32_t, int x, int y, float s) { HistoryLeftClick(x, y, s); }
+void RightClickHistoryMode(int32_t, int, int, float) { LeaveHistoryByClick(); }
 
 void SimulateClick() {
   if (PictureFullScreen()) {
@@ -741,7 +470,7 @@ void SimulateClick() {
 
 void AdvanceMessage() {
   const int32_t mode = GameMode;
-  if (mode != 0 && mode != 1 && mode != 22) return;
+  if (!IsStoryMode(mode) && mode != kModeStoryClick) return;
   if (!PageComplete()) {
     FinishRevealOnClick();
     return;

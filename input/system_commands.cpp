@@ -13,7 +13,7 @@
 #include "core/system_ini.h"
 #include "core/display_modes.h"
 #include "input/confirm_box.h"
-#include "input/history_view.h"
+#include "scene/message_view.h"
 #include "input/pointer_input.h"
 #include "input/pointer_stubs.h"
 #include "media/file_movie.h"

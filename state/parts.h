@@ -33,6 +33,7 @@ constexpr int kLayoutVoice = 9;
 constexpr int kLayoutAuto = 10;
 constexpr int kLayoutSkip = 11;
 constexpr int kLayoutLog = 12;
+constexpr int kLayoutChart = 13;
 constexpr int kLayoutIcon = 14;
 constexpr int kLayoutFontPosition = 15;
 constexpr int kLayoutNamePosition = 16;

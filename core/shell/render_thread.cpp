@@ -5,21 +5,12 @@
 #include <mutex>
 #include <thread>
 
-#include "core/compositor.h"
 #include "core/game_state.h"
 #include "core/picture_presenter.h"
 #include "core/scene_lock.h"
 #include "core/screen_buffers.h"
-#include "input/confirm_box.h"
 #include "platform/clock.h"
-#include "scene/choice_window.h"
-#include "screens/backlog.h"
-#include "screens/chart.h"
-#include "screens/custom_menu.h"
-#include "screens/option_screen.h"
-#include "screens/process_menu.h"
-#include "screens/save_menu.h"
-#include "screens/system_menu.h"
+#include "state/mode_table.h"
 
 namespace {
 std::thread g_thread;
@@ -46,18 +37,8 @@ bool RenderOneFrame() {
 }  // namespace
 
 void ComposeFrameByMode() {
-  const int32_t mode = AtomicLoad(GameMode);
-  if (mode == kModeMovie) return;  // the frame keeps its content
-  if (mode == 54 || mode == 55 || mode == 56 || mode == 58 || mode == 59) return DrawChart();
-  if (mode >= 65 && mode <= 68) return DrawSystemMenu();
-  if (mode == kModeBacklog) return DrawBacklog();
-  if (mode == kModeCustomMenu) return DrawCustomMenu();
-  if (mode == 61 || mode == 62) return DrawProcessMenu();
-  if (mode == kModeCustomSelect) return DrawChoiceWindow();
-  if (mode < 50) return ComposeSceneFrame();
-  if (mode == kModeConfirm) return DrawConfirmBox();
-  if (mode >= 51) return DrawSaveMenu();
-  DrawOptionScreen();
+  // A mode without a composer (the movie) leaves the frame as it is.
+  if (const Composer compose = ModeRowOf(AtomicLoad(GameMode)).Compose) compose();
 }
 
 void RenderThreadMain() {

@@ -19,20 +19,16 @@
 #include "platform/clock.h"
 #include "platform/presenter.h"
 #include "scene/transition.h"
-#include "screens/backlog.h"
-#include "script/view_mode.h"
+#include "state/mode_table.h"
 
 namespace {
-constexpr int kCommandHistoryBack = 40001;
-constexpr int kCommandHistoryForward = 40002;
-
 // Whether the window counts as active (the last activation message sent).
 bool g_active = false;
 
 // A click while skipping in the story only stops the skip.
 bool CancelSkip() {
-  if (!SkipFlag || GameMode > 1) return false;
-  TransitionTable[17].State = 0;
+  if (!SkipFlag || GameMode > kModeReplay) return false;
+  Rec(kRecButtonHighlight).State = 0;
   SkipFlag = 0;
   NotifyModeChange(GetMainWindow(), 0x800);
   return true;
@@ -54,15 +50,8 @@ void OnClose() {
 
 void OnWheel(int delta) {
   if (delta == 0) return;  // a horizontal-only turn
-  if (delta > 0) {
-    if (GameMode == kModeView) StepViewBack(0);
-    else if (GameMode == kModeBacklog) ScrollBacklog(1);
-    else DoSystemCommand(GetMainWindow(), kCommandHistoryBack);
-  } else {
-    if (GameMode == kModeView) OnWheelAdvance();
-    else if (GameMode == kModeBacklog) ScrollBacklog(-1);
-    else DoSystemCommand(GetMainWindow(), kCommandHistoryForward);
-  }
+  if (const WheelHandler wheel = ModeRowOf(GameMode).Wheel) wheel(delta);
+  else DoSystemCommand(GetMainWindow(), delta > 0 ? kCommandHistoryOlder : kCommandHistoryNewer);
 }
 
 // The window grew beyond its windowed size (a window manager's maximise or tiling).

@@ -1,5 +1,5 @@
-// The message window's view of the history (mode 6), shared by the pointer handlers
-// and the history commands.
+// The message window's text laid out again for a record on view: the history and its
+// way back to the live page.
 #pragma once
 
 #include "scene/message_text.h"
@@ -17,4 +17,3 @@ void ShowNameOf(const MessageRecord& record, bool plain_cell);
 void FillGlyphColor(const uint8_t color[3]);
 // LayerImage0 copied back from NextBackGroundBuffer, where entering the history saved it.
 void RestoreLayerImage();
-

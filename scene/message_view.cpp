@@ -1,0 +1,50 @@
+#include "scene/message_view.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "input/pointer_stubs.h"
+#include "state/screen_buffers.h"
+#include "state/transitions.h"
+
+int LayOutChoiceText() {
+  MessageRecord& current = MessageHistory[0];
+  if (!GlyphMask) return 0;
+  current.Text[sizeof current.Text - 1] = 0;
+  return std::min(RenderMessage(current.Text, GlyphMask, true, 0, 0), 78);
+}
+
+int LayOutText(MessageRecord& record, bool widths) {
+  if (!GlyphMask) return 0;
+  record.Text[sizeof record.Text - 1] = 0;
+  if (record.LayoutKind != 0) return RenderMessageWithWidths(record.Text, GlyphMask, true, widths);
+  return std::min(RenderMessage(record.Text, GlyphMask, true, 0, 0), 78);
+}
+
+void ShowNameOf(const MessageRecord& record, bool plain_cell) {
+  if (NameWindowSettings.Enabled) {
+    SetNameImage(record.NameIndex, 0, 0);
+    return;
+  }
+  TransitionRecord& plate = Rec(kRecNamePlate);
+  if (plain_cell) {
+    plate.Width = 0;
+    plate.Height = 0;
+    return;
+  }
+  const int32_t name = std::max(record.NameIndex, 0);
+  plate.Width = int32_t(int64_t(name % 5) * plate.SourceX);
+  plate.Height = int32_t(int64_t(name / 5) * plate.SourceY);
+}
+
+void FillGlyphColor(const uint8_t color[3]) {
+  if (!GlyphBuffer) return;
+  const size_t pixels = size_t(kGlyphLayerWidth) * kGlyphLayerHeight;
+  for (size_t i = 0; i < pixels; ++i) std::memcpy(GlyphBuffer + 3 * i, color, 3);
+}
+
+void RestoreLayerImage() {
+  if (LayerImage0 && NextBackGroundBuffer)
+    std::memcpy(LayerImage0, NextBackGroundBuffer, size_t(ScreenWidth) * size_t(ScreenHeight) * 3);
+}
+
