@@ -30,9 +30,6 @@
 
 namespace {
 
-TransitionRecord& T(int k) { return TransitionTable[k]; }
-TransitionRecord& O(int k) { return OverlayTransitionTable[k]; }
-
 int FrameBytes() { return ScreenWidth * ScreenHeight * 3; }
 
 // Whole-screen layers. The first layers of a frame are collected and blended a band of
@@ -167,7 +164,7 @@ void AddMovieStartFade(WholeLayers& layers) {
 // Steps 1 to 5.
 void DrawBackgroundLayers() {
   WholeLayers layers;
-  TransitionRecord& bg = T(1);
+  TransitionRecord& bg = Rec(kRecBackground);
   const int32_t s = bg.State;
   if (s & 0x7800)
     DrawMovieBackground(bg);
@@ -178,21 +175,21 @@ void DrawBackgroundLayers() {
   else if (s != 0)
     layers.Plain(BackGroundBuffer, bg.Level);
 
-  const TransitionRecord& slides = T(30);
+  const TransitionRecord& slides = Rec(kRecSlideshow);
   if (slides.State & 0x22)
     layers.Plain(LayerImage1, slides.Level);
   else if (slides.State & 0x10)
     layers.Masked(LayerImage1, LayerMask1, 255);
 
-  const TransitionRecord& change = T(2);
+  const TransitionRecord& change = Rec(kRecBackgroundChange);
   if (change.State & 0x800009)
     layers.Plain(NextBackGroundBuffer, change.Level);
   else if (change.State & 0x30)
     layers.Masked(NextBackGroundBuffer, WorkBuffer, change.Level);
 
-  if (T(27).State & 0xC) layers.Masked(NextBackGroundBuffer, WorkBuffer, 255);
+  if (Rec(kRecMaskChange).State & 0xC) layers.Masked(NextBackGroundBuffer, WorkBuffer, 255);
   layers.Blend();
-  if (O(5).State != 0) FadeBandIn(FrameBuffer);
+  if (Overlay(kOvlBandFade).State != 0) FadeBandIn(FrameBuffer);
 }
 
 // A character slot record's rows from its layer pair.
@@ -203,8 +200,8 @@ void DrawSlot(const TransitionRecord& r, uint8_t* image, uint8_t* mask, int sy, 
 
 // Step 6 when neither character system draws: the slot records 3 and 4.
 void DrawCharacterSlots() {
-  TransitionRecord& a = T(3);
-  TransitionRecord& b = T(4);
+  TransitionRecord& a = Rec(kRecCharacterSlot0);
+  TransitionRecord& b = Rec(kRecCharacterSlot1);
   if (a.State == 0 && b.State == 0) return;
   if (a.State & 0x8000) {
     DrawSlot(a, LayerImage1, LayerMask1, a.Height, 255);
@@ -216,7 +213,7 @@ void DrawCharacterSlots() {
   }
   if (a.State != 0) DrawSlot(a, LayerImage1, LayerMask1, 0, a.Level);
   if (b.State != 0) DrawSlot(b, LayerImage2, LayerMask2, 0, b.Level);
-  const TransitionRecord& change = T(15);
+  const TransitionRecord& change = Rec(kRecCharacterChange);
   if (change.State != 0) DrawSlot(change, NextBackGroundBuffer, WorkBuffer, 0, change.Level);
   if (b.State & 0x6000) StepCharaAnime(b, 1, LayerImage2, LayerMask2);
   if (a.State & 0x6000) StepCharaAnime(a, 0, LayerImage1, LayerMask1);
@@ -230,7 +227,7 @@ void DrawCharacters() {
 
 bool InChoiceMode() {
   const int32_t m = GameMode;
-  return (m >= 9 && m <= 11) || (m >= 33 && m <= 35);
+  return IsStoryChoiceMode(m) || IsReplayChoiceMode(m);
 }
 
 // Step 9: the window band, its buttons and parts.
@@ -256,37 +253,37 @@ void DrawMessageWindow() {
   const PartRecord& lock = WindowLayout[kLayoutSideLock];
   LayoutButton(kLayoutSideLock, lock.Extra2 != 0 ? lock.Width : 0, 0, lv.piece);
 
-  const bool custom = O(11).State != 0;
-  if (T(16).State != 0 || custom) {
+  const bool custom = Overlay(kOvlCustomWindow).State != 0;
+  if (Rec(kRecButtonBar).State != 0 || custom) {
     const MessageRecord& viewed = MessageHistory[ViewedMessageIndex()];
     int voice_down = 0;
     if (viewed.VoiceNumber != 0) voice_down = custom ? WindowLayout[kLayoutVoice].Height : 26;
     LayoutButton(kLayoutVoice, 0, voice_down, lv.piece);
     const bool erase_down = !custom && (ClickWaitCount != 0 || InChoiceMode());
     LayoutButton(kLayoutErase, 0, erase_down ? 26 : 0, lv.piece);
-    if (T(16).Id != 0) {
+    if (Rec(kRecButtonBar).Id != 0) {
       for (int k : {kLayoutQuickSave, kLayoutQuickLoad, kLayoutSave, kLayoutLoad}) LayoutButton(k, 0, 0, lv.piece);
     }
     LayoutButton(kLayoutAuto, AutoFlag && !custom ? 68 : 0, 0, lv.piece);
     LayoutButton(kLayoutSkip, SkipFlag && !custom ? 68 : 0, 0, lv.piece);
     for (int k : {kLayoutOption, kLayoutLog, kLayoutExit}) LayoutButton(k, 0, 0, lv.piece);
-    const TransitionRecord& extra = T(18);
+    const TransitionRecord& extra = Rec(kRecChartButton);
     if (extra.State != 0) SheetRect(extra.X, 575, extra.Width, 173, extra.SourceX, extra.SourceY, lv.piece);
     for (int k = kLayoutExtraParts; k < kLayoutExtraParts + 8; ++k) LayoutButton(k, 0, 0, lv.piece);
-    const TransitionRecord& highlight = T(17);
+    const TransitionRecord& highlight = Rec(kRecButtonHighlight);
     if (highlight.State != 0)
       SheetRect(highlight.X, int64_t(highlight.Y) + 1, highlight.Width, int64_t(highlight.Height) + 1,
                 highlight.SourceX, highlight.SourceY, lv.piece);
-    TransitionRecord& shown = T(26);
+    TransitionRecord& shown = Rec(kRecQuickSaveNotice);
     if (shown.State != 0) {
-      const TransitionRecord& q = T(25);
+      const TransitionRecord& q = Rec(kRecQuickSaveMessage);
       SheetRect(q.X, q.Y, q.Width, q.Height, 128, 23, shown.Level > 128 ? 255 : std::max(shown.Level, 0) + 30);
       shown.Level = int32_t(std::max<int64_t>(int64_t(shown.Level) - 4, INT32_MIN));
       if (shown.Level < 1) shown.State = 0;
     }
   }
-  if ((T(23).State & 0x12000000) == 0x12000000) DrawOverlayPart();
-  const TransitionRecord& space = O(2);
+  if ((Rec(kRecObjectPart).State & 0x12000000) == 0x12000000) DrawOverlayPart();
+  const TransitionRecord& space = Overlay(kOvlFreeParts);
   if (space.State != 0) {
     const BlitPlane image{FreeSpaceImage, FreeSpaceWidth, FreeSpaceHeight};
     const BlitPlane mask{FreeSpaceMask, FreeSpaceWidth, FreeSpaceHeight};
@@ -298,8 +295,8 @@ void DrawMessageWindow() {
 // Step 11: the name plate.
 void DrawNamePlate() {
   const WindowLevels lv = ComputeWindowLevels();
-  TransitionRecord& name = T(8);
-  const bool history = GameMode == 6;
+  TransitionRecord& name = Rec(kRecNamePlate);
+  const bool history = GameMode == kModeHistory;
   const MessageRecord& viewed = MessageHistory[ViewedMessageIndex()];
   if (NameWindowSettings.Enabled) {
     DrawNameWindow(FrameBuffer, lv.band);
@@ -309,7 +306,7 @@ void DrawNamePlate() {
     int32_t k = viewed.NameIndex;
     if (k == 0) {
       k = MessageHistory[0].NameIndex;
-      if ((ClickWaitCount != 0 || GameMode > 1) && GameMode != 27) return;
+      if ((ClickWaitCount != 0 || GameMode > kModeReplay) && GameMode != kModeWait) return;
     }
     if (history ? viewed.NameIndex == 0 : name.Id == 0) return;
     const PartRecord& place = MenuAnimeTable[0];
@@ -334,27 +331,27 @@ void DrawNamePlate() {
     return;
   }
   if (history ? viewed.NameIndex == 0 : name.Id == 0) return;
-  RecordRect(name, T(5).State == 1 ? 255 : T(5).Level);
+  RecordRect(name, Rec(kRecWindow).State == 1 ? 255 : Rec(kRecWindow).Level);
 }
 
 // Steps 19 to 21.
 void DrawScreenFades() {
-  const TransitionRecord& fade = T(10);
+  const TransitionRecord& fade = Rec(kRecScreenFade);
   if (fade.State != 0) {
     // A blinds fade shows the picture through the strips revealed so far.
     if (fade.Id != 0 || (fade.State & 0x10))
       BlendWholeMasked(NextBackGroundBuffer, WorkBuffer, fade.Level);
     else
       BlendWhole(NextBackGroundBuffer, fade.Level);
-  } else if (T(25).State & 0x40000000) {
+  } else if (Rec(kRecQuickSaveMessage).State & 0x40000000) {
     BlendWhole(NextBackGroundBuffer, fade.Level);
   }
-  const TransitionRecord& telop = T(31);
+  const TransitionRecord& telop = Rec(kRecTelop);
   if (telop.State != 0) {
     BlendWholeMasked(NextBackGroundBuffer, WorkBuffer, telop.Level);
     DrawTelopText();
   }
-  if (O(10).State & 0xE0E) BlendWholeMasked(NextBackGroundBuffer, WorkBuffer, 255);
+  if (Overlay(kOvlPatternFade).State & 0xE0E) BlendWholeMasked(NextBackGroundBuffer, WorkBuffer, 255);
 }
 
 }  // namespace
@@ -363,7 +360,7 @@ BlitPlane FramePlane() { return {FrameBuffer, ScreenWidth, ScreenHeight}; }
 BlitPlane ScreenPlane(uint8_t* pixels) { return {pixels, ScreenWidth, ScreenHeight}; }
 
 WindowLevels ComputeWindowLevels() {
-  TransitionRecord& window = T(5);
+  TransitionRecord& window = Rec(kRecWindow);
   const int a = GetWindowColorA();
   if (window.State == 1) {
     window.Level = a;
@@ -382,29 +379,29 @@ void ComposeSceneFrame() {
   const int32_t mode = AtomicLoad(GameMode);
   DrawBackgroundLayers();
   DrawCharacters();
-  if (T(23).State & 0x1000000) DrawOverlayPart();
+  if (Rec(kRecObjectPart).State & 0x1000000) DrawOverlayPart();
   if (NegaState != 0) {
     if (NegaRulePicture != 0)
       BlendWholeMasked(NextBackGroundBuffer, WorkBuffer, 255);
     else
       BlendWhole(NextBackGroundBuffer, NegaLevel);
   }
-  const bool window_shown = mode != 5;
-  if (T(5).State != 0 && window_shown) DrawMessageWindow();
-  if ((T(23).State & 0x12000000) == 0x2000000) DrawOverlayPart();
-  if (T(8).State != 0 && window_shown) DrawNamePlate();
+  const bool window_shown = mode != kModeWindowHidden;
+  if (Rec(kRecWindow).State != 0 && window_shown) DrawMessageWindow();
+  if ((Rec(kRecObjectPart).State & 0x12000000) == 0x2000000) DrawOverlayPart();
+  if (Rec(kRecNamePlate).State != 0 && window_shown) DrawNamePlate();
   DrawModeLayers();
-  if (T(6).State != 0 && window_shown && T(31).State == 0) DrawMessageText();
-  if (T(7).State != 0) {
-    if (mode == 0 || mode == 1 || mode == 12)
+  if (Rec(kRecText).State != 0 && window_shown && Rec(kRecTelop).State == 0) DrawMessageText();
+  if (Rec(kRecHoverHighlight).State != 0) {
+    if (IsStoryMode(mode) || mode == kModeButtons)
       DrawPageWaitIcon();
-    else if (mode == 2 || mode == 3 || (mode >= 14 && mode <= 19))
+    else if (mode == kModeMenu || mode == kModeMenuAlt || (mode >= kModeFlagMenu && mode <= kModeMenuChosen))
       DrawMenuHoverLayers();
   }
-  if (mode == 6) DrawHistoryIcon();
+  if (mode == kModeHistory) DrawHistoryIcon();
   DrawTimedChoiceMarker();
-  if (T(23).State & 0x4000000) DrawOverlayPart();
-  if (T(29).State != 0) DrawTitleAnimations();
+  if (Rec(kRecObjectPart).State & 0x4000000) DrawOverlayPart();
+  if (Rec(kRecObjectAnime).State != 0) DrawTitleAnimations();
   if (IsChangeMenuShown()) DrawChangeMenu(FrameBuffer);
   DrawScreenFades();
   ApplyScreenEffects();

@@ -20,8 +20,6 @@
 
 namespace {
 
-TransitionRecord& T(int k) { return TransitionTable[k]; }
-
 constexpr int kCellsPerRow = 26;
 constexpr int kMaxCells = kMessageCellTextBytes / 2;
 
@@ -38,7 +36,7 @@ struct TextGrid {
 };
 TextGrid MessageGrid() {
   const ScreenMetricsRecord& m = ScreenMetrics;
-  return {T(6).X, T(6).Y, m.CharAdvance, m.LinePitch, m.GlyphRows, m.ExtraLineGap};
+  return {Rec(kRecText).X, Rec(kRecText).Y, m.CharAdvance, m.LinePitch, m.GlyphRows, m.ExtraLineGap};
 }
 
 int CellWidth(int column, int pitch) { return column == kCellsPerRow - 1 ? 2 * pitch : pitch; }
@@ -173,7 +171,7 @@ void DrawGlyphLine(const TextGrid& g, int line, int first, int last, int level, 
 }  // namespace
 
 void DrawMessageText() {
-  const TransitionRecord& text = T(6);
+  const TransitionRecord& text = Rec(kRecText);
   const TextGrid g = MessageGrid();
   const int count = std::clamp(int(text.Rate), 0, kMaxCells);
   const bool shadow = ShadowOn();
@@ -206,8 +204,8 @@ void DrawMessageText() {
 }
 
 void DrawTelopText() {
-  const TransitionRecord& text = T(6);
-  const TransitionRecord& telop = T(31);
+  const TransitionRecord& text = Rec(kRecText);
+  const TransitionRecord& telop = Rec(kRecTelop);
   const int pitch = ScreenMetrics.LinePitch, rows = ScreenMetrics.GlyphRows;
   const int r = std::clamp(int(text.Rate), 0, kMaxCells), n = std::clamp(int(text.SourceY), 0, kMaxCells);
   auto cell = [&](int i, int level) {
@@ -236,8 +234,8 @@ void DrawTelopText() {
 }
 
 void DrawPageWaitIcon() {
-  if (T(5).State == 0 || ClickWaitCount == 0 || IsKeyDown(Key::Ctrl)) return;
-  const int f = int(uint32_t(int32_t(NowMs() - uint32_t(T(7).Id)) / 100) % 4);
+  if (Rec(kRecWindow).State == 0 || ClickWaitCount == 0 || IsKeyDown(Key::Ctrl)) return;
+  const int f = int(uint32_t(int32_t(NowMs() - uint32_t(Rec(kRecHoverHighlight).Id)) / 100) % 4);
   const int n = ScreenMetrics.LinePitch;
   const int auto_frames = AutoFlag ? 4 : 0;
   PartRecord& icon = WindowLayout[kLayoutIcon];
@@ -264,7 +262,7 @@ void DrawPageWaitIcon() {
 
 void DrawHistoryIcon() {
   if (ScreenWidth == 640) return;  // its place lies below the screen
-  const int f = int(uint32_t(int32_t(NowMs() - uint32_t(T(7).Id)) / 100) % 4);
+  const int f = int(uint32_t(int32_t(NowMs() - uint32_t(Rec(kRecHoverHighlight).Id)) / 100) % 4);
   const int n = ScreenMetrics.LinePitch;
   const BlitPlane mask = ScreenPlane(LayerMask0);
   const int x = ScreenWidth == 800 ? 706 : WindowLayout[kLayoutIcon].X;

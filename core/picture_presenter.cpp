@@ -245,7 +245,7 @@ PresentLayout ComputePresentLayout() {
   }
   l.movie = (AtomicLoad(MovieState) & 1) != 0;
   if (l.movie) {
-    const float mx = float(TransitionTable[14].X), my = float(TransitionTable[14].Y);
+    const float mx = float(Rec(kRecMovie).X), my = float(Rec(kRecMovie).Y);
     const float c = (FullScreen && AltTabAllowed) ? float(int((float(sw) - MouseScale * 1024.0f) / 2.0f)) : 0.0f;
     if (fitted) {
       l.movie_scale = l.scale;

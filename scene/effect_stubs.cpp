@@ -29,7 +29,7 @@ bool IsScreenEffectActive() { return ScreenEffectActive != 0; }
 
 // A change is reported every hold time; the picture itself is not changed.
 bool StepSlideshow() {
-  TransitionRecord& r = TransitionTable[30];
+  TransitionRecord& r = Rec(kRecSlideshow);
   if (r.State == 0 || SlideshowRunning != 1) return true;
   const uint32_t now = NowMs();
   if (int32_t(now - uint32_t(r.SourceY)) >= r.SourceX) {

@@ -38,10 +38,6 @@
 
 namespace {
 
-TransitionRecord& T(int n) { return TransitionTable[n]; }
-
-bool ChoiceMode(int32_t m) { return (m >= 9 && m <= 11) || (m >= 33 && m <= 35); }
-
 // The full-screen movie ends: back to the scene run.
 void EndFullScreenMovie(bool focus_first) {
   SceneLockGuard lock;
@@ -56,14 +52,14 @@ void EndFullScreenMovie(bool focus_first) {
 
 // The parts effect has ended when every one of its objects shows.
 bool EndPartsEffect() {
-  const int n = std::clamp(T(9).Rate, 0, kScreenObjectCount);
+  const int n = std::clamp(Rec(kRecScreenObjects).Rate, 0, kScreenObjectCount);
   for (int i = 0; i < n; ++i)
     if (ScreenObjectTable[i].Kind != 1) return false;
   SceneLockGuard lock;
   BakeChoiceButtons(n);
   std::memcpy(BakedObjectTable, ScreenObjectTable, sizeof BakedObjectTable);
   std::memset(ScreenObjectTable, 0, sizeof ScreenObjectTable);
-  T(9).State = 0;
+  Rec(kRecScreenObjects).State = 0;
   ScriptRuns = 1;
   GameMode = kModeSystemRun;
   return true;
@@ -71,7 +67,7 @@ bool EndPartsEffect() {
 
 // Auto mode: the page has waited its delay (and its voice, when auto mode waits for it).
 void AdvanceAutoPage(uint32_t now) {
-  if (!AutoFlag || ClickWaitCount == 0 || GameMode > 1) return;
+  if (!AutoFlag || ClickWaitCount == 0 || GameMode > kModeReplay) return;
   if (int32_t(now - AutoStartTime) < AutoDelay) return;
   if (AutoWaitVoice != 0 && int32_t(now - SoundSettings.AutoWaitEnd) < 0) return;
   if (FullScreen && PresenterState.Letterbox == 1)
@@ -114,13 +110,15 @@ void StepMovieWaits(uint32_t now) {
 void StepChoiceTimeLimit(uint32_t now) {
   ChoiceTimeLimitRecord& t = ChoiceTimeLimit;
   const int32_t mode = GameMode;
-  if ((t.Flags & 1) && ChoiceMode(mode)) {
+  if ((t.Flags & 1) && (IsStoryChoiceMode(mode) || IsReplayChoiceMode(mode))) {
     SceneLockGuard lock;
     if (int64_t(int32_t(now - t.StartTime)) <= int64_t(t.LimitMs)) return;
-    const int choices = mode <= 11 ? mode - 7 : mode - 31;
+    // The first choice mode has two choices, each next one a choice more.
+    const bool story = IsStoryChoiceMode(mode);
+    const int choices = 2 + (story ? mode - kModeChoice : mode - kModeReplayChoice);
     SkipPastChar('#', choices + 1);
     t.Flags = 2;
-    GameMode = mode <= 11 ? 0 : 1;
+    GameMode = story ? kModeStory : kModeReplay;
     t.Digit = 0;
   } else if (t.Flags & 2) {
     SceneLockGuard lock;
@@ -136,10 +134,10 @@ void StepChoiceTimeLimit(uint32_t now) {
 // The play-state words and tables that both resets clear.
 void ClearPlayState() {
   ScriptRuns = 1;
-  T(17).State = 0;
+  Rec(kRecButtonHighlight).State = 0;
   MessageHistory[0].VoiceChannel = 0;
   MessageHistory[0].VoiceNumber = 0;
-  PreviousGameMode = 0;
+  PreviousGameMode = kModeStory;
   MessageIndex = 0;
   SetCurrentFixedVoiceChannel(0);
   JumpTargetScript = 0;
@@ -155,7 +153,7 @@ void ClearPlayState() {
   MovieBackgroundRecord = MovieBackgroundRecordData{};
   TempMovieRecord = TempMovieRecordData{};
   FakePoint = FakePointRecord{};
-  T(19) = TransitionRecord{};
+  Rec(kRecAnimeWait) = TransitionRecord{};
   ChoiceTimeLimit = ChoiceTimeLimitRecord{};
   ClickWaitCount = 0;
   MenubarShown = 0;
@@ -172,7 +170,7 @@ void UpdateScene() {
   OnMouseMove();
   const int32_t mode = GameMode;
   if (mode == kModeConfirm) return;
-  if (mode == 65 || mode == 66 || mode == 68) {
+  if (mode == kModeSystemMenuFadeIn || mode == kModeSystemMenuEntry || mode == kModeSystemMenuLeaving) {
     StepSystemMenuFade();
     return;
   }
@@ -202,8 +200,8 @@ void UpdateScene() {
 }
 
 bool FinishTextOnClick() {
-  TransitionRecord& text = T(6);
-  TransitionRecord& effect = OverlayTransitionTable[31];
+  TransitionRecord& text = Rec(kRecText);
+  TransitionRecord& effect = Overlay(kOvlSyncEffect);
   if (text.State & 0x40) {
     SceneLockGuard lock;
     ForgetRevealPause();
@@ -246,7 +244,7 @@ void ResetGameState() {
   ClipCycle = ClipCycleRecord{};
   CloseJpegMovie();
   ClearMessageHistory();
-  for (int k : {26, 28, 29}) T(k).State = 0;
+  for (int k : {kRecQuickSaveNotice, kRecMenuAnimePlayer, kRecObjectAnime}) Rec(k).State = 0;
   if (AtomicLoad(MovieState) == 0x1000) {
     SetMovieCopyMode(0);
     ReleaseFileMovie();

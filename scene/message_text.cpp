@@ -292,7 +292,7 @@ int RenderMessageWithWidths(char* text, uint8_t* layer, bool clear, bool widths,
 }
 
 void AccumulateCellWidths() {
-  const int count = std::clamp(TransitionTable[6].SourceY, 0, 256);
+  const int count = std::clamp(Rec(kRecText).SourceY, 0, 256);
   MessageRecord& m = MessageHistory[0];
   int32_t x = 0, line = 0;
   for (int i = 0; i < count; ++i) {

@@ -18,16 +18,16 @@ size_t ScreenBytes() { return size_t(ScreenWidth) * size_t(ScreenHeight) * 3; }
 bool StepMaskTransition() {
   SceneLockGuard lock;
   CopyNextBackground();
-  TransitionTable[27].State = 0;
-  TransitionTable[27].Level = 0;
+  Rec(kRecMaskChange).State = 0;
+  Rec(kRecMaskChange).Level = 0;
   EndTransition();
   return true;
 }
 
 bool StepPatternFade() {
   SceneLockGuard lock;
-  TransitionRecord& pattern = OverlayTransitionTable[10];
-  TransitionRecord& fade = TransitionTable[10];
+  TransitionRecord& pattern = Overlay(kOvlPatternFade);
+  TransitionRecord& fade = Rec(kRecScreenFade);
   if (pattern.State & 0xff) {
     // Faded out: the whole picture shown through a full mask.
     if (WorkBuffer) std::memset(WorkBuffer, 255, ScreenBytes());
@@ -42,7 +42,7 @@ bool StepPatternFade() {
 }
 
 bool FadeBandIn(uint8_t*) {
-  TransitionRecord& band = OverlayTransitionTable[5];
+  TransitionRecord& band = Overlay(kOvlBandFade);
   const int x0 = std::clamp(band.X, 0, int(ScreenWidth));
   const int y0 = std::clamp(band.Y, 0, int(ScreenHeight));
   const int x1 = int(std::clamp<int64_t>(int64_t(band.X) + band.SourceX, x0, ScreenWidth));
@@ -58,11 +58,11 @@ bool FadeBandIn(uint8_t*) {
 bool StepSlideTransition(uint8_t* frame) {
   CopyNextBackground();
   if (frame && BackGroundBuffer) std::memcpy(frame, BackGroundBuffer, ScreenBytes());
-  TransitionRecord& bg = TransitionTable[1];
+  TransitionRecord& bg = Rec(kRecBackground);
   bg.State = 1;
   bg.Level = 255;
-  TransitionTable[2].Level = 0;
-  if (AtomicLoad(CurrentTransition) == 1) AtomicStore(CurrentTransition, int32_t(0));
+  Rec(kRecBackgroundChange).Level = 0;
+  if (AtomicLoad(CurrentTransition) == kRecBackground) AtomicStore(CurrentTransition, int32_t(0));
   AtomicStore(ScriptRuns, uint8_t(1));
   return false;
 }

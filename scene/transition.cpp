@@ -80,8 +80,8 @@ void FillBlindsRow(int offset) {
 // Steps the wipe of a character slot (transition 4): record 3 holds the moving edges,
 // record 4 the pattern, the step and the limits.
 void StepWipe() {
-  TransitionRecord& e = TransitionTable[3];
-  TransitionRecord& p = TransitionTable[4];
+  TransitionRecord& e = Rec(kRecCharacterSlot0);
+  TransitionRecord& p = Rec(kRecCharacterSlot1);
   const int32_t step = p.Rate;
   const int32_t limit_w = p.SourceX, limit_h = p.SourceY;
   auto finish = [&] {
@@ -232,14 +232,14 @@ int32_t MoveToward(int32_t v, int32_t target, int32_t step) {
 // The text reveal of record 6 (bit 0x40).
 int StepTextReveal(TransitionRecord& r) {
   SceneLockGuard lock;
-  if (CurrentTransition == 6 && TextSpeed == 0) {
+  if (CurrentTransition == kRecText && TextSpeed == 0) {
     g_pause.active = false;
     r.Rate = r.SourceY;
     r.State = 1;
     EndTransition();
     return 2;
   }
-  TransitionRecord& cont = OverlayTransitionTable[6];
+  TransitionRecord& cont = Overlay(kOvlAddMessage);
   if (cont.State != 0) {
     const int64_t cells = SinceMs(cont.SourceX) / CellTime(r) + cont.SourceY;
     if (r.SourceY >= cells) {
@@ -275,12 +275,12 @@ int StepTextReveal(TransitionRecord& r) {
     r.State = 1;
     r.Id = idx + 1;
     WaitCellList[idx] = 0;
-    TransitionTable[7].State = 1;
-    TransitionTable[7].Id = int32_t(NowMs());
+    Rec(kRecHoverHighlight).State = 1;
+    Rec(kRecHoverHighlight).Id = int32_t(NowMs());
     ClickWaitCount = 1;
     CurrentTransition = 0;
-    if (GameMode != 8) PreviousGameMode = GameMode;
-    GameMode = 8;
+    if (GameMode != kModeSystemRun) PreviousGameMode = GameMode;
+    GameMode = kModeSystemRun;
     g_pause = {true, r.SourceX, r.Rate};
     return 2;
   }
@@ -331,7 +331,7 @@ void EndPageFade(TransitionRecord& r) {
     if (MessageIndex < INT32_MAX) ++MessageIndex;
   }
   AdvanceMessageHistory();
-  TransitionRecord& bg = TransitionTable[1];
+  TransitionRecord& bg = Rec(kRecBackground);
   bg.Id = 8;
   bg.State = 0;
   bg.Level = 255;
@@ -339,11 +339,11 @@ void EndPageFade(TransitionRecord& r) {
   ClearFrameHead();
   r.State = 0;
   r.Id = 0;
-  for (int k : {3, 4}) {
-    TransitionTable[k].State = 0;
-    TransitionTable[k].Id = 0;
+  for (int k : {kRecCharacterSlot0, kRecCharacterSlot1}) {
+    Rec(k).State = 0;
+    Rec(k).Id = 0;
   }
-  for (int k : {5, 6, 8}) TransitionTable[k].State = 0;
+  for (int k : {kRecWindow, kRecText, kRecNamePlate}) Rec(k).State = 0;
   RunViewSkip();
   GameMode = PreviousGameMode;
   EndTransition();
@@ -353,16 +353,16 @@ void EndPageFade(TransitionRecord& r) {
 void ShowPicture8() {
   SceneLockGuard lock;
   LoadBackgroundPicture(8);
-  TransitionTable[1].Id = 8;
+  Rec(kRecBackground).Id = 8;
 }
 
 // Step 4: the window, the name plate and the text fading out with transition 1.
 int StepWindowFadeOut() {
-  const int32_t level = 255 - LevelOf(OverlayTransitionTable[1].Rate);
+  const int32_t level = 255 - LevelOf(Overlay(kOvlWindowFadeOut).Rate);
   if (level >= 0) {
-    const int32_t window = TransitionTable[5].Level;
-    for (int k : {5, 8, 6})
-      if (level < window) TransitionTable[k].Level = level;
+    const int32_t window = Rec(kRecWindow).Level;
+    for (int k : {kRecWindow, kRecNamePlate, kRecText})
+      if (level < window) Rec(k).Level = level;
     return 1;
   }
   EndWindowFadeOut();
@@ -370,7 +370,7 @@ int StepWindowFadeOut() {
 }
 
 int StepRecord(int32_t n) {
-  TransitionRecord& r = TransitionTable[n];
+  TransitionRecord& r = Rec(n);
   const int32_t s = r.State;
   if (s & 2) {
     const int32_t level = LevelOf(r.Rate);
@@ -416,11 +416,13 @@ int StepRecord(int32_t n) {
   if (s & 0x200) {
     const int32_t level = 255 - LevelOf(r.Rate);
     if (level >= 0) {
-      if (n == 40) {
-        for (int k = 40; k <= 42; ++k)
-          if (TransitionTable[k].Id != 0) TransitionTable[k].Level = std::min(TransitionTable[k].Level, level);
+      if (n == kRecCharacterLayer0) {
+        for (int i = 0; i < 3; ++i) {
+          TransitionRecord& layer = Rec(kRecCharacterLayer0 + i);
+          if (layer.Id != 0) layer.Level = std::min(layer.Level, level);
+        }
       } else {
-        for (int k : {4, 3}) TransitionTable[k].Level = std::min(TransitionTable[k].Level, level);
+        for (int k : {kRecCharacterSlot1, kRecCharacterSlot0}) Rec(k).Level = std::min(Rec(k).Level, level);
       }
       return 1;
     }
@@ -438,8 +440,8 @@ int StepRecord(int32_t n) {
     return 1;
   }
   if (s & 0x2000) {
-    if (n != 24) return 1;
-    TransitionRecord& part = TransitionTable[23];
+    if (n != kRecObjectPartStep) return 1;
+    TransitionRecord& part = Rec(kRecObjectPart);
     switch (r.Level) {
       case 1: {
         const int32_t level = LevelOf(r.Rate);
@@ -478,7 +480,7 @@ int StepRecord(int32_t n) {
   }
   if (s & 0x4000) return StepTitleReturnFade(r);
   if (s & 0x8000) {
-    if (n == 4) StepWipe();
+    if (n == kRecCharacterSlot1) StepWipe();
     return 1;
   }
   if (s & 0x10000) {
@@ -487,14 +489,14 @@ int StepRecord(int32_t n) {
       EndTransition();
       return 1;
     }
-    if (TransitionTable[r.Rate].State != 1) SleepMs(1);
+    if (Rec(r.Rate).State != 1) SleepMs(1);
     return 1;
   }
   if (s & 0x20000) {
-    if (TransitionTable[2].Level != 0) return 1;
+    if (Rec(kRecBackgroundChange).Level != 0) return 1;
     SceneLockGuard lock;
     r.State = 1;
-    TransitionTable[2].State = 0;
+    Rec(kRecBackgroundChange).State = 0;
     CopyNextBackground();
     ScriptRuns = 1;
     CurrentTransition = 0;
@@ -522,19 +524,19 @@ int StepRecord(int32_t n) {
       ShowPicture8();
       r.Level = 255;
       r.State = 4;
-      GameMode = 7;
+      GameMode = kModeSceneRun;
     } else if (s & 0x200000) {
       ShowPicture8();
       r.Level = r.State = 0;
-      GameMode = 7;
+      GameMode = kModeSceneRun;
       EndTransition();
     } else {
       r.Level = 255;
       r.State = 1;
       EndTransition();
     }
-    TransitionTable[9].State = 0;
-    TransitionTable[7].State = 0;
+    Rec(kRecScreenObjects).State = 0;
+    Rec(kRecHoverHighlight).State = 0;
     return 2;
   }
   if (s & 0x800000) {
@@ -551,7 +553,7 @@ int StepRecord(int32_t n) {
     return 2;
   }
   if (s & 0xf000000) {
-    const TransitionRecord& fx = TransitionTable[12];
+    const TransitionRecord& fx = Rec(kRecTimedEffect);
     if (int64_t(int32_t(NowMs() - uint32_t(fx.Y) - uint32_t(fx.Level))) <= 0) return 2;
     EndTimedEffect(r);
     return 2;
@@ -624,11 +626,11 @@ void EndFadeOut(int32_t n, TransitionRecord& r) {
   r.Level = 0;
   r.State = 0;
   EndTransition();
-  if (n == 5) {
+  if (n == kRecWindow) {
     SceneLockGuard lock;
     WindowIconRecord.State = 0;
-    TransitionTable[16].State = 0;
-    OverlayTransitionTable[11].State = 0;
+    Rec(kRecButtonBar).State = 0;
+    Overlay(kOvlCustomWindow).State = 0;
     ClearWindowLayout();
   }
 }
@@ -643,7 +645,7 @@ void EndCrossFade(TransitionRecord& r) {
 
 void EndBlinds(int32_t n, TransitionRecord& r) {
   SceneLockGuard lock;
-  if (n == 10) {
+  if (n == kRecScreenFade) {
     // The screen fade's picture stays shown, so that FadeIN finds it.
     r.Level = 255;
     r.State = 1;
@@ -664,7 +666,7 @@ void EndCharacterChange(TransitionRecord& r) {
   uint8_t* mask = r.Id == 0 ? LayerMask1 : LayerMask2;
   if (image && NextBackGroundBuffer) std::memcpy(image, NextBackGroundBuffer, bytes);
   if (mask && WorkBuffer) std::memcpy(mask, WorkBuffer, bytes);
-  TransitionRecord& slot = TransitionTable[r.Id == 0 ? 3 : 4];
+  TransitionRecord& slot = Rec(r.Id == 0 ? kRecCharacterSlot0 : kRecCharacterSlot1);
   slot.State = 1;
   slot.Level = 255;
   EndTransition();
@@ -672,11 +674,20 @@ void EndCharacterChange(TransitionRecord& r) {
 
 void EndCharacterErase(int32_t n) {
   SceneLockGuard lock;
-  if (n == 40) {
-    for (int k = 40; k <= 42; ++k) TransitionTable[k].Level = TransitionTable[k].State = TransitionTable[k].Id = 0;
-    for (int k = 43; k <= 45; ++k) TransitionTable[k].State = TransitionTable[k].Id = 0;
+  if (n == kRecCharacterLayer0) {
+    for (int i = 0; i < 3; ++i) {
+      TransitionRecord& layer = Rec(kRecCharacterLayer0 + i);
+      layer.Level = layer.State = layer.Id = 0;
+    }
+    for (int i = 0; i < 3; ++i) {
+      TransitionRecord& face = Rec(kRecCharacterFace0 + i);
+      face.State = face.Id = 0;
+    }
   } else {
-    for (int k : {3, 4}) TransitionTable[k].Level = TransitionTable[k].State = TransitionTable[k].Id = 0;
+    for (int k : {kRecCharacterSlot0, kRecCharacterSlot1}) {
+      TransitionRecord& slot = Rec(k);
+      slot.Level = slot.State = slot.Id = 0;
+    }
   }
   EndTransition();
 }
@@ -684,36 +695,40 @@ void EndCharacterErase(int32_t n) {
 void EndWindowFadeOut() {
   SceneLockGuard lock;
   WindowIconRecord.State = 0;
-  TransitionTable[16].State = 0;
-  for (int k : {5, 8, 6}) TransitionTable[k].Level = TransitionTable[k].State = 0;
-  OverlayTransitionTable[1].State = 0;
-  OverlayTransitionTable[11].State = 0;
+  Rec(kRecButtonBar).State = 0;
+  for (int k : {kRecWindow, kRecNamePlate, kRecText}) {
+    TransitionRecord& r = Rec(k);
+    r.Level = r.State = 0;
+  }
+  Overlay(kOvlWindowFadeOut).State = 0;
+  Overlay(kOvlCustomWindow).State = 0;
   MessageHistory[0].NameIndex = 0;
-  TransitionTable[8].Id = 0;
+  Rec(kRecNamePlate).Id = 0;
   EndTransition();
 }
 
 void EndTimedEffect(TransitionRecord& r) {
   // A synchronous effect of a text reveal leaves the script as it was; the reveal goes on.
-  const bool sync = OverlayTransitionTable[31].State != 0;
+  const bool sync = Overlay(kOvlSyncEffect).State != 0;
   if (!sync && r.Width == 0) ScriptRuns = 1;
   r.Width = 0;
   r.State = 0;
   CurrentTransition = 0;
   if (sync) {
-    OverlayTransitionTable[31].State = 0;
-    if (TransitionTable[6].State & 0x40) CurrentTransition = 6;
+    Overlay(kOvlSyncEffect).State = 0;
+    if (Rec(kRecText).State & 0x40) CurrentTransition = kRecText;
   }
 }
 
 void EndAllLayersFade() {
   SceneLockGuard lock;
-  for (int k = 40; k <= 42; ++k) {
-    if (TransitionTable[k].Id == 0) continue;
-    TransitionTable[k].Level = 255;
-    TransitionTable[k].State = 1;
+  for (int i = 0; i < 3; ++i) {
+    TransitionRecord& layer = Rec(kRecCharacterLayer0 + i);
+    if (layer.Id == 0) continue;
+    layer.Level = 255;
+    layer.State = 1;
   }
-  TransitionTable[48].State = 0;
+  Rec(kRecAllLayers).State = 0;
   EndTransition();
 }
 
@@ -724,7 +739,7 @@ int StepTransition() {
   if (current == 0) return 0;
   if (current == kCharacterMoveTransition) {
     int32_t sum = 0;
-    for (int k = 25; k <= 27; ++k) sum += OverlayTransitionTable[k].State;
+    for (int i = 0; i < 3; ++i) sum += Overlay(kOvlMoveTarget0 + i).State;
     if (sum > 0) {
       SceneLockGuard lock;
       MoveCharacterLayers();
@@ -732,24 +747,26 @@ int StepTransition() {
     return 1;
   }
   if (current == kChartFadeTransition) return 1;
-  if (current == 1 && (TransitionTable[5].State & 4)) return StepWindowFadeOut();
-  if (current == 27) {
+  if (current == kRecBackground && (Rec(kRecWindow).State & 4)) return StepWindowFadeOut();
+  if (current == kRecMaskChange) {
     StepMaskTransition();
     return 1;
   }
-  if (OverlayTransitionTable[10].State != 0) {
+  if (Overlay(kOvlPatternFade).State != 0) {
     StepPatternFade();
     return 1;
   }
   if (!InTable(current)) return 1;
-  if (TransitionTable[48].State & 2) {
-    const int32_t level = LevelOf(TransitionTable[current].Rate);
+  if (Rec(kRecAllLayers).State & 2) {
+    const int32_t level = LevelOf(Rec(current).Rate);
     if (level > 255) {
       EndAllLayersFade();
       return 2;
     }
-    for (int k = 40; k <= 42; ++k)
-      if (TransitionTable[k].Id != 0 && TransitionTable[k].State == 2) TransitionTable[k].Level = ClampLevel(level);
+    for (int i = 0; i < 3; ++i) {
+      TransitionRecord& layer = Rec(kRecCharacterLayer0 + i);
+      if (layer.Id != 0 && layer.State == 2) layer.Level = ClampLevel(level);
+    }
   }
   return StepRecord(current);
 }
@@ -779,7 +796,7 @@ bool StepOverlayFade(TransitionRecord& r) {
 
 bool StepFreePartsTransition() {
   if (CurrentTransition != kFreePartsTransition) return true;
-  TransitionRecord& r = OverlayTransitionTable[2];
+  TransitionRecord& r = Overlay(kOvlFreeParts);
   if (r.State & (2 | 4)) StepOverlayFade(r);
   return true;
 }

@@ -16,8 +16,8 @@ bool InTable(int32_t n) { return n > 0 && n < kTransitionCount; }
 // The cross-fade of a composite character's layer (records 46 and 47) ends.
 void EndLayerCrossFade() {
   SceneLockGuard lock;
-  TransitionRecord& body = TransitionTable[46];
-  TransitionRecord& face = TransitionTable[47];
+  TransitionRecord& body = Rec(kRecWorkBody);
+  TransitionRecord& face = Rec(kRecWorkFace);
   const int n = face.Id;
   if (n < 0 || n > 2) {
     body.State = face.State = 0;
@@ -25,8 +25,8 @@ void EndLayerCrossFade() {
     return;
   }
   CopyWorkToLayer(n);
-  TransitionRecord& layer = TransitionTable[40 + n];
-  TransitionRecord& layer_face = TransitionTable[43 + n];
+  TransitionRecord& layer = Rec(kRecCharacterLayer0 + n);
+  TransitionRecord& layer_face = Rec(kRecCharacterFace0 + n);
   layer.State = 1;
   layer.Level = 255;
   if (face.State & 0x10) layer_face.State = 1;
@@ -46,7 +46,7 @@ void EndLayerCrossFade() {
 
 // Record 27, the masked background change.
 void EndMaskChange() {
-  TransitionRecord& r = TransitionTable[27];
+  TransitionRecord& r = Rec(kRecMaskChange);
   if (r.State & 0x10) return;
   SceneLockGuard lock;
   CopyNextBackground();
@@ -67,29 +67,29 @@ void EndRevealAtOnce(TransitionRecord& r) {
   r.Width = 1;
   r.Rate = r.SourceY;
   r.State = 1;
-  OverlayTransitionTable[6].State = 0;
+  Overlay(kOvlAddMessage).State = 0;
   EndTransition();
 }
 
 }  // namespace
 
 bool FinishTransitionOnClick() {
-  if (TransitionTable[46].State & 2) {
+  if (Rec(kRecWorkBody).State & 2) {
     EndLayerCrossFade();
     return true;
   }
   const int32_t n = CurrentTransition;
   if (n == 0) return false;
-  if (TransitionTable[48].State & 2) {
+  if (Rec(kRecAllLayers).State & 2) {
     EndAllLayersFade();
     return true;
   }
-  if (TransitionTable[27].State != 0) {
+  if (Rec(kRecMaskChange).State != 0) {
     EndMaskChange();
     return true;
   }
   if (!InTable(n)) return true;
-  TransitionRecord& r = TransitionTable[n];
+  TransitionRecord& r = Rec(n);
   const int32_t s = r.State;
   if (s & 2) {
     EndPlainFade(r, true);
@@ -112,33 +112,33 @@ bool FinishTransitionOnClick() {
   } else if (s & 0x80) {
     EndCharacterChange(r);
   } else if (s & 0x10000) {
-    if (InTable(r.Rate)) GetCharaAnimeLastFrame(r.Rate - 3, r.Rate);
+    if (InTable(r.Rate)) GetCharaAnimeLastFrame(r.Rate - kRecCharacterSlot0, r.Rate);
   }
   return true;
 }
 
 bool SkipTransition() {
   const int32_t n = CurrentTransition;
-  if (n == 0 || (GameMode >= 65 && GameMode <= 68)) return false;
-  if (TransitionTable[48].State & 2) {
+  if (n == 0 || IsSystemMenuMode(GameMode)) return false;
+  if (Rec(kRecAllLayers).State & 2) {
     EndAllLayersFade();
     return true;
   }
-  if (TransitionTable[46].State & 2) {
+  if (Rec(kRecWorkBody).State & 2) {
     EndLayerCrossFade();
     return true;
   }
-  if (TransitionTable[27].State != 0) {
+  if (Rec(kRecMaskChange).State != 0) {
     EndMaskChange();
     return true;
   }
   // The window, name and text fading out with transition 1.
-  if (n == 1 && (TransitionTable[5].State & 4)) {
-    if (!(TransitionTable[1].State & 2)) EndWindowFadeOut();
+  if (n == kRecBackground && (Rec(kRecWindow).State & 4)) {
+    if (!(Rec(kRecBackground).State & 2)) EndWindowFadeOut();
     return true;
   }
   if (!InTable(n)) return true;
-  TransitionRecord& r = TransitionTable[n];
+  TransitionRecord& r = Rec(n);
   const int32_t s = r.State;
   if (s & 2) {
     EndPlainFade(r, true);

@@ -13,7 +13,7 @@
 #include "script/message_commands.h"
 
 namespace {
-bool BarActive() { return TransitionTable[16].State != 0; }
+bool BarActive() { return Rec(kRecButtonBar).State != 0; }
 
 bool ViewedMessageHasVoice() {
   int k = HistoryCursor;
@@ -23,7 +23,7 @@ bool ViewedMessageHasVoice() {
 
 void Highlight(int k) {
   const PartRecord& b = WindowLayout[k];
-  TransitionRecord& h = TransitionTable[17];
+  TransitionRecord& h = Rec(kRecButtonHighlight);
   h.X = b.X;
   h.Y = b.Y;
   h.SourceX = b.Width;
@@ -59,7 +59,7 @@ bool UpdateSideMenu(int x, int y) {
 
 bool HoverWindowButtons(int x, int y) {
   if (BarActive()) {
-    TransitionTable[17].State = 0;
+    Rec(kRecButtonHighlight).State = 0;
     WindowIconRecord.Level = 0;
     int hit = -1;
     if (HitWindowRecord(kLayoutVoice, x, y) && ViewedMessageHasVoice()) hit = kLayoutVoice;
@@ -79,13 +79,13 @@ bool HoverWindowButtons(int x, int y) {
 
 bool ClickWindowButtons(int x, int y) {
   const bool bar = BarActive();
-  TransitionRecord& quick = TransitionTable[25];
+  TransitionRecord& quick = Rec(kRecQuickSaveMessage);
   if (quick.State != 0 && HitWindowRecord(kLayoutQuickSave, x, y)) {
     quick.Id = 1;
     QuickSavePresent = 1;
     SaveGameToFile("data\\save99.odn");
-    TransitionTable[26].State = 1;
-    TransitionTable[26].Level = 255;
+    Rec(kRecQuickSaveNotice).State = 1;
+    Rec(kRecQuickSaveNotice).Level = 255;
   } else if (quick.State != 0 && HitWindowRecord(kLayoutQuickLoad, x, y)) {
     if (quick.Id != 0 || QuickSavePresent) {
       OpenConfirmBox(24, 0);
@@ -93,7 +93,7 @@ bool ClickWindowButtons(int x, int y) {
     }
   } else if (bar && HitWindowRecord(kLayoutErase, x, y)) {
     PreviousGameMode = GameMode;
-    GameMode = 5;
+    GameMode = kModeWindowHidden;
   } else if (bar && HitWindowRecord(kLayoutSkip, x, y)) {
     AutoFlag = 0;
     SkipFlag = SkipFlag ? 0 : 1;
@@ -103,10 +103,10 @@ bool ClickWindowButtons(int x, int y) {
   } else if (HitWindowRecord(kLayoutOption, x, y)) {
     DoSystemCommand(GetMainWindow(), kCommandOption);
   } else if (HitWindowRecord(kLayoutSave, x, y)) {
-    TransitionTable[26].State = 0;
+    Rec(kRecQuickSaveNotice).State = 0;
     DoSystemCommand(GetMainWindow(), kCommandSaveScreen);
   } else if (HitWindowRecord(kLayoutLoad, x, y)) {
-    TransitionTable[26].State = 0;
+    Rec(kRecQuickSaveNotice).State = 0;
     DoSystemCommand(GetMainWindow(), kCommandLoadScreen);
   } else if (HitWindowRecord(kLayoutExit, x, y)) {
     DoSystemCommand(GetMainWindow(), kCommandTitle);

@@ -93,7 +93,7 @@ void RunWindowStatement(const DefinitionArgs& s) {
   for (const auto& b : kButtons) {
     if (std::strcmp(name, b.name) != 0) continue;
     ButtonFields(b.record, a);
-    if (b.record == kLayoutQuickSave) TransitionTable[25].State = a[8];
+    if (b.record == kLayoutQuickSave) Rec(kRecQuickSaveMessage).State = a[8];
     return;
   }
   for (const auto& b : kSide) {
@@ -103,7 +103,7 @@ void RunWindowStatement(const DefinitionArgs& s) {
     }
   }
   if (std::strcmp(name, "SetQSaveMessage") == 0) {
-    TransitionRecord& q = TransitionTable[25];
+    TransitionRecord& q = Rec(kRecQuickSaveMessage);
     q.X = a[0];
     q.Y = a[1];
     q.SourceX = a[2];
@@ -121,15 +121,15 @@ void RunWindowStatement(const DefinitionArgs& s) {
   } else if (std::strcmp(name, "SetFontPosition") == 0) {
     const int32_t x = a[0];
     const int32_t y = int32_t(int64_t(ScreenHeight) - (TextHeight() + int64_t(a[1])));
-    TransitionTable[6].X = x;
-    TransitionTable[6].Y = y;
+    Rec(kRecText).X = x;
+    Rec(kRecText).Y = y;
     ScriptFontPosition = {1, x, y};
     WindowLayout[kLayoutFontPosition].X = x;
     WindowLayout[kLayoutFontPosition].Y = y;
     WindowLayout[kLayoutFontPosition].Kind = 1;
   } else if (std::strcmp(name, "SetNamePosition") == 0) {
-    TransitionTable[8].X = a[0];
-    TransitionTable[8].Y = a[1];
+    Rec(kRecNamePlate).X = a[0];
+    Rec(kRecNamePlate).Y = a[1];
     WindowLayout[kLayoutNamePosition].X = a[0];
     WindowLayout[kLayoutNamePosition].Y = a[1];
     // The plate is as wide as a cell of the name sheet (the record also gives its width).

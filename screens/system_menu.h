@@ -2,5 +2,6 @@
 #pragma once
 
 void DrawSystemMenu();
-// One step of the system menu's fade in, entry animation or leaving (modes 65, 66, 68).
+// One step of the system menu's fade in, entry animation or leaving (kModeSystemMenuFadeIn,
+// kModeSystemMenuEntry, kModeSystemMenuLeaving).
 bool StepSystemMenuFade();

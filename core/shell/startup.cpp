@@ -129,7 +129,7 @@ bool ShutdownEngine() {
   CloseAviFrameReader();
   CloseJpegMovie();
   FreeSaveMenu();
-  if (TransitionTable[1].State & kStateLoopingMovie) TransitionTable[1].State &= ~kStateLoopingMovie;
+  if (Rec(kRecBackground).State & kStateLoopingMovie) Rec(kRecBackground).State &= ~kStateLoopingMovie;
   for (int line = 0; line < 5; ++line) StopSoundLine(line);
   ShutdownSound();
   SaveSystemFiles();
