@@ -32,16 +32,8 @@
 #include "script/variables.h"
 
 namespace {
-constexpr int kRecBackground = 1;
-constexpr int kRecText = 6;
-constexpr int kRecHover = 7;
-constexpr int kRecHighlight = 17;
-constexpr int kRecChoiceWindow = 22;
-constexpr int kRecTelop = 31;
 // The oldest history record a step may reach.
 constexpr int32_t kHistoryOldest = 133;
-
-TransitionRecord& T(int k) { return TransitionTable[k]; }
 
 bool InList(int32_t m, std::initializer_list<int32_t> list) {
   return std::find(list.begin(), list.end(), m) != list.end();
@@ -56,12 +48,12 @@ void StopSkipFromKey() {
 }
 
 void EnterHistory(int32_t mode, bool stamp) {
-  if (stamp) T(kRecHover).Id = int32_t(NowMs());
+  if (stamp) Rec(kRecHoverHighlight).Id = int32_t(NowMs());
   FillGlyphColor(kHistoryColor);
   if (LayerImage0 && NextBackGroundBuffer)
     std::memcpy(NextBackGroundBuffer, LayerImage0, size_t(ScreenWidth) * size_t(ScreenHeight) * 3);
   PreviousGameMode = mode;
-  GameMode = 6;
+  GameMode = kModeHistory;
   if (stamp && SkipFlag) {
     SkipFlag = 0;
     NotifyModeChange(GetMainWindow(), 0x800);
@@ -78,9 +70,9 @@ void ShowHistoryRecord(bool rebuild_widths) {
   const int count = LayOutText(record, true);
   if (rebuild_widths) AccumulateCellWidths();
   ShowNameOf(record, false);
-  T(kRecText).Id = 0;
-  T(kRecText).Level = 255;
-  T(kRecText).Rate = count;
+  Rec(kRecText).Id = 0;
+  Rec(kRecText).Level = 255;
+  Rec(kRecText).Rate = count;
   AutoFlag = 0;
   SkipFlag = 0;
 }
@@ -88,10 +80,12 @@ void ShowHistoryRecord(bool rebuild_widths) {
 void HistoryOlder() {
   if (CtrlHeld()) return;
   const int32_t mode = GameMode;
-  if (mode == 23 || T(kRecText).State == 0) return;
+  if (mode == kModeView || Rec(kRecText).State == 0) return;
   if ((MovieState & 0x1000) && TempMovieRecord.StepTick != 255) return;
   if (IsBacklogEnabled()) {
-    if (InList(mode, {0, 1, 6, 9, 10, 11, 12, 13, 28, 63})) OpenBacklog();
+    if (IsStoryMode(mode) || IsStoryChoiceMode(mode) ||
+        InList(mode, {kModeHistory, kModeButtons, kModeButtonsAlt, kModeSingleChoice, kModeCustomSelect}))
+      OpenBacklog();
     else if (mode == kModeBacklog)
       for (int i = 0; i < 5; ++i) ScrollBacklog(1);
     return;
@@ -100,14 +94,16 @@ void HistoryOlder() {
   if (h < 0 || h >= kHistoryOldest) return;
   if (MessageHistory[h + 1].Text[0] == 0) return;
   if (ClickWaitCount > 0) {
-    if (!InList(mode, {0, 1, 6, 9, 10, 11, 28, 63})) return;
+    if (!IsStoryMode(mode) && !IsStoryChoiceMode(mode) &&
+        !InList(mode, {kModeHistory, kModeSingleChoice, kModeCustomSelect}))
+      return;
     SceneLockGuard lock;
     HistoryCursor = h + 1;
     if (h == 0) EnterHistory(mode, true);
     ShowHistoryRecord(false);
     return;
   }
-  if (!InList(mode, {6, 9, 10, 11, 28, 29, 33, 34, 35, 63})) return;
+  if (!IsChoiceMode(mode) && mode != kModeHistory && mode != kModeCustomSelect) return;
   SceneLockGuard lock;
   HistoryCursor = h + 1;
   if (h == 1) EnterHistory(mode, false);
@@ -116,11 +112,11 @@ void HistoryOlder() {
 
 void LeaveHistoryByCommand(int k) {
   const int32_t p = PreviousGameMode;
-  if (InList(p, {9, 10, 11, 28, 33, 34, 35})) {
+  if (IsStoryChoiceMode(p) || IsReplayChoiceMode(p) || p == kModeSingleChoice) {
     ShowNameOf(MessageHistory[0], false);
     const int count = LayOutChoiceText();
-    T(kRecText).SourceY = count;
-    T(kRecText).Rate = count;
+    Rec(kRecText).SourceY = count;
+    Rec(kRecText).Rate = count;
   }
   FillGlyphColor(MessageHistory[k].Color);
   RestoreLayerImage();
@@ -130,7 +126,7 @@ void LeaveHistoryByCommand(int k) {
 
 void HistoryNewer() {
   const int32_t mode = GameMode;
-  if (mode == 0 || mode == 1 || mode == 22) {
+  if (IsStoryMode(mode) || mode == kModeStoryClick) {
     if (FullScreen && AltTabAllowed) AdvanceMessage();
     else OnLeftClick(-1, -1);
     return;
@@ -139,7 +135,7 @@ void HistoryNewer() {
     for (int i = 0; i < 5; ++i) ScrollBacklog(-1);
     return;
   }
-  if (mode != 6) return;
+  if (mode != kModeHistory) return;
   const int k = IsChoiceMode(PreviousGameMode) ? 1 : 0;
   SceneLockGuard lock;
   if (HistoryCursor > k) {
@@ -153,7 +149,7 @@ void HistoryNewer() {
 
 void ReturnToTitle() {
   const int32_t mode = GameMode;
-  if (mode == 40) return;
+  if (mode == kModeTempMovie) return;
   if (mode != kModeSaveMenu && mode != kModeLoadMenu && CurrentTransition != 0) return;
   OpenConfirmBox(MenubarShown ? 5 : 1, 0);
 }
@@ -161,15 +157,15 @@ void ReturnToTitle() {
 void SoundSettingsDialog() {
   SkipFlag = 0;
   NotifyModeChange(GetMainWindow(), 0x800);
-  T(kRecHighlight).State = 0;
+  Rec(kRecButtonHighlight).State = 0;
   RunSoundSettingsDialog(VoiceChannelNames[2][0] == 0 ? 106 : 109);
   FocusGameWindow();
 }
 
 void OpenOptions() {
   const int32_t mode = GameMode;
-  if (InList(mode, {24, kModeOption, kModeSaveMenu, kModeLoadMenu})) return;
-  if (mode == 25) {
+  if (InList(mode, {kModeClickWait, kModeOption, kModeSaveMenu, kModeLoadMenu})) return;
+  if (mode == kModeMoviePreview) {
     if (!HasWindowMovie()) return;
     ReleaseWindowMovie();
   }
@@ -196,14 +192,15 @@ void OpenSaveScreen(bool save) {
   }
   if (MenubarShown) return;
   const int32_t mode = GameMode;
-  const bool story = (mode == 0 && ClickWaitCount > 0) || InList(mode, {9, 10, 11, 28, 63});
-  const bool movie = mode == 40 && T(kRecBackground).State != 1;
-  const bool menu = mode == 64 || mode == 67;
+  const bool story = (mode == kModeStory && ClickWaitCount > 0) || IsStoryChoiceMode(mode) ||
+                     mode == kModeSingleChoice || mode == kModeCustomSelect;
+  const bool movie = mode == kModeTempMovie && Rec(kRecBackground).State != 1;
+  const bool menu = mode == kModeCustomMenu || mode == kModeSystemMenu;
   if (!story && !movie && !menu) return;
   if (story || movie) {
     AutoFlag = 0;
     if (story) NotifyModeChange(GetMainWindow(), 0x800);
-    T(kRecHighlight).State = 0;
+    Rec(kRecButtonHighlight).State = 0;
   }
   SceneLockGuard lock;
   if (story || menu) StopSounds(125);
@@ -214,7 +211,7 @@ void OpenSaveScreen(bool save) {
   StopSoundLineBuffers();
   LoadSaveMenuDefinition(save ? GetSaveMenuDefinition() : GetLoadMenuDefinition(), mode);
   GameMode = save ? kModeSaveMenu : kModeLoadMenu;
-  T(kRecHover).State = 0;
+  Rec(kRecHoverHighlight).State = 0;
 }
 
 // ---- Keyboard ----
@@ -261,16 +258,16 @@ int ObjectTop(int i) { return ScreenObjectTable[std::clamp(i, 0, kScreenObjectCo
 
 void ChoiceCursor(bool up) {
   const int32_t mode = GameMode;
-  const bool window = T(kRecChoiceWindow).State != 0;
-  if (mode == 28) {
+  const bool window = Rec(kRecChoiceButtons).State != 0;
+  if (mode == kModeSingleChoice) {
     ChoiceKeyIndex = 0;
     if (up) WarpTo(400, ObjectTop(0) + 10);
     else if (window) WarpToLogical(400, ObjectTop(0) + 10);
     return;
   }
-  const bool listed = (mode >= 9 && mode <= 11) || (mode >= 33 && mode <= 35);
-  if (!listed) return;
-  const int count = mode <= 11 ? mode - 7 : mode - 31;
+  if (!IsStoryChoiceMode(mode) && !IsReplayChoiceMode(mode)) return;
+  // Two rows in the first mode of each family, one more in each mode after it.
+  const int count = IsStoryChoiceMode(mode) ? mode - kModeChoice + 2 : mode - kModeReplayChoice + 2;
   int& i = ChoiceKeyIndex;
   if (i < -1 || i >= count) i = -1;
   if (window) {
@@ -296,7 +293,7 @@ void ChoiceCursor(bool up) {
 void EnterKey(int32_t mode) {
   if (EnterRepeatCount > 0) return;
   EnterRepeatCount = 8;
-  if (mode == 0 || mode == 1 || mode == 22) {
+  if (IsStoryMode(mode) || mode == kModeStoryClick) {
     if (SkipFlag) StopSkipFromKey();
     else OnLeftClick(CursorPosition.X, CursorPosition.Y);
     return;
@@ -308,9 +305,11 @@ void EnterKey(int32_t mode) {
 }
 
 void CtrlKey(int32_t mode) {
-  const bool allowed = InList(mode, {0, 1, 12, 13, 22, 24, 27}) || (mode == 21 && T(kRecTelop).Width == 0);
+  const bool allowed =
+      IsStoryMode(mode) || InList(mode, {kModeButtons, kModeButtonsAlt, kModeStoryClick, kModeClickWait, kModeWait}) ||
+      (mode == kModeChoiceBuild && Rec(kRecTelop).Width == 0);
   if (!allowed) return;
-  if (mode == 0 && SkipReadOnly && IsAdvScriptSet() && CallFrame.CallActive == 0) {
+  if (mode == kModeStory && SkipReadOnly && IsAdvScriptSet() && CallFrame.CallActive == 0) {
     const bool inside = ScriptNumber >= 0 && ScriptNumber < kReadMarkScripts && MessageIndex >= 0 &&
                         MessageIndex < kReadMarksPerScript;
     if (!inside || ReadMarkTable[ScriptNumber * kReadMarksPerScript + MessageIndex] != 1) return;
@@ -320,14 +319,15 @@ void CtrlKey(int32_t mode) {
 
 void SpaceKey(int32_t mode) {
   if (SkipFlag) StopSkipFromKey();
-  if (mode == 5) {
-    if (InList(PreviousGameMode, {0, 1, 9, 10, 11, 28, 29, 33, 34, 35})) GameMode = PreviousGameMode;
+  if (mode == kModeWindowHidden) {
+    const int32_t p = PreviousGameMode;
+    if (IsStoryMode(p) || IsChoiceMode(p)) GameMode = p;
     return;
   }
-  const bool story = (mode == 0 || mode == 1) && ClickWaitCount >= 1 && T(5).State != 0;
+  const bool story = IsStoryMode(mode) && ClickWaitCount >= 1 && Rec(kRecWindow).State != 0;
   if (story || IsChoiceMode(mode)) {
     PreviousGameMode = mode;
-    GameMode = 5;
+    GameMode = kModeWindowHidden;
     NotifyModeChange(GetMainWindow(), 0x800);
   }
 }
@@ -412,7 +412,7 @@ void PollKeyboard() {
   }
   if (IsKeyDown(Key::Backspace)) {
     if (!KeysReleased) return;
-    if (InList(mode, {0, 1, 6, 9, 10, 11, 28, 29, 33, 34, 35}) && !SkipFlag) ReplayHistoryVoice();
+    if ((IsStoryMode(mode) || IsChoiceMode(mode) || mode == kModeHistory) && !SkipFlag) ReplayHistoryVoice();
     KeysReleased = 0;
     return;
   }
@@ -436,7 +436,7 @@ void PollKeyboard() {
   }
   if (IsKeyDown(Key::E)) {
     // Only with the bar shown in layout type 2.
-    if (KeysReleased && TransitionTable[16].State != 0 && TransitionTable[16].Id == 2) {
+    if (KeysReleased && Rec(kRecButtonBar).State != 0 && Rec(kRecButtonBar).Id == 2) {
       KeysReleased = 0;
       EnterRepeatCount = 0;
     }

@@ -9,12 +9,12 @@ void ClickOtherWait(int, int) {}
 }  // namespace
 
 void ClickWaitMode(int x, int y) {
-  if (GameMode != 8) return ClickOtherWait(x, y);
+  if (GameMode != kModeSystemRun) return ClickOtherWait(x, y);
   // Mode 8: the click counts the wait down; at 0 the reveal goes on.
   if (ClickWaitCount > 0) --ClickWaitCount;
   if (ClickWaitCount > 0) return;
-  TransitionTable[7].State = 0;
-  TransitionTable[6].State = 0x40;
-  CurrentTransition = 6;
+  Rec(kRecHoverHighlight).State = 0;
+  Rec(kRecText).State = 0x40;
+  CurrentTransition = kRecText;
   GameMode = PreviousGameMode;
 }

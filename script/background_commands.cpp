@@ -25,9 +25,6 @@
 
 namespace {
 
-TransitionRecord& T(int n) { return TransitionTable[n]; }
-TransitionRecord& O(int n) { return OverlayTransitionTable[n]; }
-
 size_t ScreenBytes() { return size_t(ScreenWidth) * size_t(ScreenHeight) * 3; }
 
 void ClearBuffer(uint8_t* buffer) {
@@ -83,7 +80,7 @@ int32_t PatternInState(int32_t mode) {
 int ShowBackground(int32_t picture, int32_t id, int32_t speed, bool clear_variant) {
   SceneLockGuard lock;
   if (clear_variant) ClearBackgroundVariant();
-  TransitionRecord& bg = T(1);
+  TransitionRecord& bg = Rec(kRecBackground);
   const bool shown = picture == bg.Id && picture == BackgroundPictureShown && picture != 8;
   if (picture >= 0 && !shown) {
     LoadBackground(BackGroundBuffer, picture);
@@ -98,7 +95,7 @@ int ShowBackground(int32_t picture, int32_t id, int32_t speed, bool clear_varian
     return CommandDone;
   }
   StartFade(bg, 2, SpeedTable(speed));
-  WaitFor(1);
+  WaitFor(kRecBackground);
   return CommandDone;
 }
 
@@ -115,10 +112,10 @@ int CrossFadeBackground(int32_t picture, int32_t id, int32_t speed, int32_t wipe
     LoadBackground(NextBackGroundBuffer, picture);
     BackgroundPictureShown = picture;
   }
-  TransitionRecord& change = T(2);
-  T(1).Id = id;
+  TransitionRecord& change = Rec(kRecBackgroundChange);
+  Rec(kRecBackground).Id = id;
   change.Level = 0;
-  WaitFor(2);
+  WaitFor(kRecBackgroundChange);
   if (speed == 0) {
     change.State = 8;
     change.Level = 255;
@@ -169,16 +166,16 @@ int MaskBackground(int32_t picture, int32_t id, int32_t mask, int32_t step, int3
   }
   if (Fast(mode)) {
     if (picture >= 0) CopyNextBackground();
-    T(1).Id = id;
+    Rec(kRecBackground).Id = id;
     return CommandDone;
   }
   LoadRule(mask);
   ClearBuffer(WorkBuffer);
-  TransitionRecord& r = T(27);
+  TransitionRecord& r = Rec(kRecMaskChange);
   r.Rate = step;
   r.Level = 255;
-  T(1).Id = id;
-  WaitFor(27);
+  Rec(kRecBackground).Id = id;
+  WaitFor(kRecMaskChange);
   r.State = MaskModeState(mode);
   return CommandHalt;
 }
@@ -201,10 +198,10 @@ void KeepBackgroundUnderSlideshow(bool masked) {
 
 // The fields every slideshow command sets.
 void StartSlideshow(int32_t first, int32_t count) {
-  TransitionRecord& r = T(30);
+  TransitionRecord& r = Rec(kRecSlideshow);
   r.Id = first;
   r.X = count;
-  r.Width = first == T(1).Id ? 1 : 0;
+  r.Width = first == Rec(kRecBackground).Id ? 1 : 0;
 }
 
 int32_t SlideRate(int32_t speed) { return speed == 0 ? -1 : SpeedTable(speed); }
@@ -212,7 +209,7 @@ int32_t SlideRate(int32_t speed) { return speed == 0 ? -1 : SpeedTable(speed); }
 // ScreenBackGround and ScreenBackGroundRnd.
 int PlainSlideshow(const int32_t* a, int32_t state) {
   SceneLockGuard lock;
-  TransitionRecord& r = T(30);
+  TransitionRecord& r = Rec(kRecSlideshow);
   StartSlideshow(a[0], a[1]);
   r.State = state;
   r.Y = r.Height = 0;
@@ -228,7 +225,7 @@ int PlainSlideshow(const int32_t* a, int32_t state) {
 // ScreenMaskBackGroundEx and ScreenMaskBackGroundRnd.
 int UnlockedSlideshow(const int32_t* a, int32_t state, int needed) {
   SceneLockGuard lock;
-  TransitionRecord& r = T(30);
+  TransitionRecord& r = Rec(kRecSlideshow);
   if (a[1] <= 0 || CountUnlocked(a[2], a[3], a[1]) < needed) {
     r.State = 0;
     return CommandDone;
@@ -252,13 +249,13 @@ int UnlockedSlideshow(const int32_t* a, int32_t state, int needed) {
 }
 
 void EndSlideshow() {
-  T(30).State = 0;
-  T(29).State = 0;
+  Rec(kRecSlideshow).State = 0;
+  Rec(kRecObjectAnime).State = 0;
 }
 
 // SetEffect's records: kind (an unknown kind shakes as kind 0), strength, duration.
 void FillTimedEffect(const int32_t* a) {
-  TransitionRecord& r = T(12);
+  TransitionRecord& r = Rec(kRecTimedEffect);
   r = TransitionRecord{};
   static constexpr int32_t kKinds[] = {0x1000000, 0x2000000, 0x4000000, 0x8000000};
   r.State = a[0] >= 0 && a[0] < 4 ? kKinds[a[0]] : kKinds[0];
@@ -281,7 +278,7 @@ int32_t PickRandomBackground(int32_t filter, int32_t first, int32_t offset, int3
   const int32_t r = std::clamp(int32_t(draw), 0, count - 1);
   if (filter == 0) {
     int32_t pick = int32_t(int64_t(first) + r);
-    if (pick == T(1).Id) pick = int32_t(int64_t(first) + (r + 1) % count);
+    if (pick == Rec(kRecBackground).Id) pick = int32_t(int64_t(first) + (r + 1) % count);
     return pick;
   }
   if (filter < 0) return -1;
@@ -307,7 +304,7 @@ int Cmd_SetBackGround(const ScriptArgs& args) { return ShowBackground(args.a[0],
 
 int Cmd_EraseBackGround(const ScriptArgs& args) {
   SceneLockGuard lock;
-  TransitionRecord& bg = T(1);
+  TransitionRecord& bg = Rec(kRecBackground);
   bg.Id = 0;
   bg.Level = 255;
   if (args.a[0] == 0) {
@@ -316,7 +313,7 @@ int Cmd_EraseBackGround(const ScriptArgs& args) {
     return CommandDone;
   }
   StartFade(bg, 4, SpeedTable(args.a[0]));
-  WaitFor(1);
+  WaitFor(kRecBackground);
   return CommandDone;
 }
 
@@ -336,10 +333,10 @@ int Cmd_SetBGRandam(const ScriptArgs& args) {
   if (pick < 0) return CommandHalt;
   LoadBackground(NextBackGroundBuffer, pick);
   BackgroundPictureShown = pick;
-  TransitionRecord& change = T(2);
-  WaitFor(2);
+  TransitionRecord& change = Rec(kRecBackgroundChange);
+  WaitFor(kRecBackgroundChange);
   change.Level = 0;
-  T(1).Id = pick;
+  Rec(kRecBackground).Id = pick;
   if (a[4] == 0) {
     change.State = 8;
     change.Level = 255;
@@ -356,17 +353,17 @@ int Cmd_EffectBGRandam(const ScriptArgs& args) {
   SceneLockGuard lock;
   LoadRule(a[4]);
   ClearBuffer(WorkBuffer);
-  TransitionRecord& r = T(27);
+  TransitionRecord& r = Rec(kRecMaskChange);
   r.Level = 255;
   r.Rate = a[6];
-  WaitFor(27);
+  WaitFor(kRecMaskChange);
   r.State = MaskModeState(a[5]);
   const int32_t pick = PickRandomBackground(a[0], a[1], a[2], a[3]);
   if (pick >= 0) {
     LoadBackground(NextBackGroundBuffer, pick);
     BackgroundPictureShown = pick;
-    T(1).Id = pick;
-    T(2).Level = 0;
+    Rec(kRecBackground).Id = pick;
+    Rec(kRecBackgroundChange).Level = 0;
   }
   return CommandHalt;
 }
@@ -378,7 +375,7 @@ int Cmd_ScreenMaskBackGround(const ScriptArgs& args) {
   const int32_t* a = args.a;
   SceneLockGuard lock;
   if (a[2] != 0) LoadRule(a[2]);
-  TransitionRecord& r = T(30);
+  TransitionRecord& r = Rec(kRecSlideshow);
   StartSlideshow(a[0], a[1]);
   r.State = 4;
   r.Y = a[2];
@@ -407,7 +404,7 @@ int Cmd_RenderToBackGround(const ScriptArgs& args) {
   MovieBackgroundRecord = MovieBackgroundRecordData{};
   LoadBackground(NextBackGroundBuffer, a[0]);
   BackgroundPictureShown = -1;
-  TransitionRecord& band = O(5);
+  TransitionRecord& band = Overlay(kOvlBandFade);
   band.State = 1;
   band.Level = 0;
   ScriptRuns = 0;
@@ -447,7 +444,9 @@ int Cmd_RenderScreen(const ScriptArgs&) {
 }
 
 int Cmd_WaitScreen(const ScriptArgs&) {
-  const auto running = [] { return T(30).State != 0 && SlideshowRunning == 1 && AtomicLoad(QuitRequested) == 0; };
+  const auto running = [] {
+    return Rec(kRecSlideshow).State != 0 && SlideshowRunning == 1 && AtomicLoad(QuitRequested) == 0;
+  };
   if (!running()) return CommandHalt;
   SetScreenEffectActive(0);
   while (running() && !IsScreenEffectActive()) {
@@ -466,7 +465,7 @@ int Cmd_ScrollBackGround(const ScriptArgs& args) {
     SceneLockGuard lock;
     LoadBackground(BackGroundBuffer, picture);
     BackgroundPictureShown = picture;
-    T(1).Id = picture;
+    Rec(kRecBackground).Id = picture;
     return CommandDone;
   }
   const int32_t side = args.a[1] >= 0 && args.a[1] <= 3 ? args.a[1] : 0;
@@ -474,8 +473,8 @@ int Cmd_ScrollBackGround(const ScriptArgs& args) {
   SceneLockGuard lock;
   LoadBackground(NextBackGroundBuffer, picture);
   BackgroundPictureShown = picture;
-  TransitionRecord& bg = T(1);
-  TransitionRecord& slide = T(2);
+  TransitionRecord& bg = Rec(kRecBackground);
+  TransitionRecord& slide = Rec(kRecBackgroundChange);
   bg.Id = picture;
   bg.State = 0x20000;
   slide.X = slide.Y = 0;
@@ -499,22 +498,22 @@ int Cmd_ScrollBackGround(const ScriptArgs& args) {
       slide.Y = ScreenHeight;
       break;
   }
-  WaitFor(1);
+  WaitFor(kRecBackground);
   return CommandHalt;
 }
 
 int Cmd_FadeOUT(const ScriptArgs& args) {
   const int32_t* a = args.a;
-  TransitionRecord& fade = T(10);
+  TransitionRecord& fade = Rec(kRecScreenFade);
   if (fade.Level == 255) return CommandDone;
-  int32_t speed = a[0] == T(1).Id ? 0 : a[1];
+  int32_t speed = a[0] == Rec(kRecBackground).Id ? 0 : a[1];
   SceneLockGuard lock;
   fade.Id = a[3];
   if (a[3] == 0)
     LoadBackground(NextBackGroundBuffer, a[0]);
   else if (NextBackGroundBuffer && WorkBuffer)
     LoadRgbaImage(a[0], NextBackGroundBuffer, WorkBuffer, ScreenWidth, ScreenHeight);
-  CurrentTransition = 10;
+  CurrentTransition = kRecScreenFade;
   fade.Level = 0;
   if (speed == 0) {
     fade.State = 1;
@@ -548,7 +547,7 @@ int Cmd_FadeOUT(const ScriptArgs& args) {
 }
 
 int Cmd_FadeIN(const ScriptArgs& args) {
-  TransitionRecord& fade = T(10);
+  TransitionRecord& fade = Rec(kRecScreenFade);
   if (fade.State == 0) {
     ScriptRuns = 1;
     return CommandDone;
@@ -564,14 +563,14 @@ int Cmd_FadeIN(const ScriptArgs& args) {
   if (speed < 1 || speed > 5) speed = 4;
   StartFade(fade, 4, SpeedTable(speed, true));
   fade.Id = 0;
-  WaitFor(10);
+  WaitFor(kRecScreenFade);
   return CommandDone;
 }
 
 int Cmd_EffectFadeOut(const ScriptArgs& args) {
   const int32_t* a = args.a;
   SceneLockGuard lock;
-  TransitionRecord& fade = T(10);
+  TransitionRecord& fade = Rec(kRecScreenFade);
   if (Fast(a[3])) {
     ClearBuffer(WorkBuffer);
     LoadBackground(NextBackGroundBuffer, a[0]);
@@ -584,12 +583,12 @@ int Cmd_EffectFadeOut(const ScriptArgs& args) {
   LoadBackground(NextBackGroundBuffer, a[0]);
   LoadRule(a[1]);
   ClearBuffer(WorkBuffer);
-  TransitionRecord& pattern = O(10);
+  TransitionRecord& pattern = Overlay(kOvlPatternFade);
   pattern.Rate = a[2];
   pattern.Level = 255;
   pattern.Id = a[1];
   fade.Id = a[0];
-  WaitFor(10);
+  WaitFor(kRecScreenFade);
   pattern.State = MaskModeState(a[3]);
   return CommandHalt;
 }
@@ -597,17 +596,17 @@ int Cmd_EffectFadeOut(const ScriptArgs& args) {
 int Cmd_EffectFadeIn(const ScriptArgs& args) {
   const int32_t* a = args.a;
   SceneLockGuard lock;
-  TransitionRecord& fade = T(10);
+  TransitionRecord& fade = Rec(kRecScreenFade);
   if (Fast(a[2])) {
     fade.State = fade.Level = fade.Id = 0;
     return CommandDone;
   }
   fade.State = fade.Id = 0;
   LoadRule(a[0]);
-  TransitionRecord& pattern = O(10);
+  TransitionRecord& pattern = Overlay(kOvlPatternFade);
   pattern.Level = 0;
   pattern.Rate = a[1];
-  WaitFor(10);
+  WaitFor(kRecScreenFade);
   pattern.State = PatternInState(a[2]);
   return CommandHalt;
 }
@@ -615,9 +614,9 @@ int Cmd_EffectFadeIn(const ScriptArgs& args) {
 int Cmd_SetEffect(const ScriptArgs& args) {
   SceneLockGuard lock;
   FillTimedEffect(args.a);
-  WaitFor(12);
+  WaitFor(kRecTimedEffect);
   if (KeyTestHoldsUnlessForbidden()) {
-    T(12).State = 0;
+    Rec(kRecTimedEffect).State = 0;
     CurrentTransition = 0;
     ScriptRuns = 1;
   }
@@ -625,16 +624,16 @@ int Cmd_SetEffect(const ScriptArgs& args) {
 }
 
 int Cmd_SetEffectSync(const ScriptArgs& args) {
-  if (T(6).State == 0) return CommandDone;
+  if (Rec(kRecText).State == 0) return CommandDone;
   SceneLockGuard lock;
   FillTimedEffect(args.a);
   if (KeyTestHoldsUnlessForbidden()) {
     // Dropped: the reveal goes on as it was.
-    T(12).State = 0;
+    Rec(kRecTimedEffect).State = 0;
     return CommandDone;
   }
-  CurrentTransition = 12;
-  O(31).State = 1;
+  CurrentTransition = kRecTimedEffect;
+  Overlay(kOvlSyncEffect).State = 1;
   return CommandDone;
 }
 
@@ -677,14 +676,14 @@ int Cmd_SetNegaEffect(const ScriptArgs& args) {
 int Cmd_SetWait(const ScriptArgs& args) {
   if (KeyTestHolds()) return CommandDone;
   SceneLockGuard lock;
-  TransitionRecord& r = T(12);
+  TransitionRecord& r = Rec(kRecTimedEffect);
   r.State = 0x10000000;
   r.Level = int32_t(NowMs() + uint32_t(args.a[0]));
-  CurrentTransition = 12;
+  CurrentTransition = kRecTimedEffect;
   PreviousGameMode = GameMode;
   ScriptRuns = 0;
   if (args.a[1] != 0) ClickWaitCount = args.a[1];
-  GameMode = 27;
+  GameMode = kModeWait;
   return CommandDone;
 }
 
@@ -709,7 +708,7 @@ int Cmd_EffectCnBackGround(const ScriptArgs& args) {
 
 int Cmd_EraseCnBackGround(const ScriptArgs&) {
   SceneLockGuard lock;
-  T(1).Id = 0;
+  Rec(kRecBackground).Id = 0;
   ClearBackgroundVariant();
   return CommandDone;
 }

@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t kReadScriptLimit = 100000;
 
 void MarkCurrentMessageRead() {
-  if (!IsAdvScriptSet() || GameMode != 0) return;
+  if (!IsAdvScriptSet() || GameMode != kModeStory) return;
   if (ScriptNumber < 0 || ScriptNumber >= kReadMarkScripts || MessageIndex < 0 ||
       MessageIndex >= kReadMarksPerScript)
     return;
@@ -47,10 +47,10 @@ void GoToScript(int32_t script) {
   JumpToScript(script);
 }
 
-bool StoryPageMode() { return GameMode == 0 || GameMode == 12 || GameMode == 1 || GameMode == 13; }
+bool StoryPageMode() { return IsStoryMode(GameMode) || GameMode == kModeButtons || GameMode == kModeButtonsAlt; }
 
 void ShowPageWaitIcon(int32_t source_y) {
-  TransitionRecord& icon = TransitionTable[7];
+  TransitionRecord& icon = Rec(kRecHoverHighlight);
   icon.SourceY = source_y;
   icon.State = 1;
   icon.Id = int32_t(NowMs());
@@ -63,7 +63,7 @@ void SetPageAutoDelay() {
   int32_t channel = m.VoiceChannel;
   if (channel < 0 || channel >= kVoiceSettingCount) channel = 20;
   const bool voice_plays = m.VoiceNumber != 0 && SoundSettings.VoiceOn[channel] != 0;
-  if (!voice_plays || AutoWaitVoice == 0) AutoDelay = AutoDelayFor(TransitionTable[6].SourceY, AutoSpeed);
+  if (!voice_plays || AutoWaitVoice == 0) AutoDelay = AutoDelayFor(Rec(kRecText).SourceY, AutoSpeed);
   if (AutoStartTime == 0) AutoStartTime = NowMs();
 }
 
@@ -98,7 +98,7 @@ int Cmd_LoadAdvScript(const ScriptArgs& args) {
 int Cmd_LoadSysScript(const ScriptArgs& args) {
   MarkCurrentMessageRead();
   SelectScriptSet(0);
-  GameMode = 8;
+  GameMode = kModeSystemRun;
   GoToScript(args.a[0]);
   return CommandDone;
 }
@@ -157,7 +157,7 @@ int Cmd_CallScript(const ScriptArgs& args) {
 }
 
 int Cmd_CP_End(const ScriptArgs&) {
-  if (GameMode != 1 || CallFrame.CallActive != 1) return CommandHalt;
+  if (GameMode != kModeReplay || CallFrame.CallActive != 1) return CommandHalt;
   // Back to the set that made the call.
   SelectScriptSet(CallFrame.CallerAdvSet ? 1 : 0);
   StopSounds(1);
@@ -196,8 +196,8 @@ int Cmd_MoveAll(const ScriptArgs& args) {
   SetPageAutoDelay();
   StopForClicks(args.a[0]);
   if (SkipTestHolds()) {
-    if (GameMode >= 2) return CommandHalt;
-    if (GameMode == 1) return CommandPageEnd;
+    if (GameMode >= kModeMenu) return CommandHalt;
+    if (GameMode == kModeReplay) return CommandPageEnd;
     return (CurrentMessageRead() || SkipReadOnly != 1) ? CommandPageEnd : CommandLeaveSkip;
   }
   if (args.a[1] != 0) PageEndFlags |= 1;
@@ -208,7 +208,7 @@ int Cmd_MoveAllB(const ScriptArgs& args) {
   PendingStatementCount = StatementCount;
   StatementCount = StatementCount + 1 - args.a[1];
   ClickWaitCount = args.a[0];
-  TransitionTable[1].Id = 8;
+  Rec(kRecBackground).Id = 8;
   TempMovieRecord.Active = 1;
   if (StoryPageMode()) ShowPageWaitIcon(24);
   SetPageAutoDelay();
@@ -217,16 +217,16 @@ int Cmd_MoveAllB(const ScriptArgs& args) {
 }
 
 int Cmd_MoveAllEx(const ScriptArgs& args) {
-  TransitionTable[1].State = kStateOneShotMovie;
-  TransitionTable[1].Rate = 0;
-  TransitionTable[9].State = 1;
+  Rec(kRecBackground).State = kStateOneShotMovie;
+  Rec(kRecBackground).Rate = 0;
+  Rec(kRecScreenObjects).State = 1;
   ScriptRuns = 0;
   TempMovieRecord.ShotLimit = args.a[0];
   TempMovieRecord.ShotCount = 0;
   TempMovieRecord.Active = 1;
   ClickWaitCount = args.a[0];
   ShowPageWaitIcon(24);
-  TransitionTable[7].Level = 255;
+  Rec(kRecHoverHighlight).Level = 255;
   return CommandHalt;
 }
 
@@ -288,9 +288,9 @@ int Cmd_WriteLogFile(const ScriptArgs& args) {
 }
 
 int Cmd_SetFileState(const ScriptArgs& args) {
-  static const int kRecords[4] = {1, 40, 41, 42};
+  static const int kRecords[4] = {kRecBackground, kRecCharacterLayer0, kRecCharacterLayer0 + 1, kRecCharacterLayer0 + 2};
   for (int i = 0; i < 4; ++i)
-    if (args.a[i] != 0) TransitionTable[kRecords[i]].Id = args.a[i];
+    if (args.a[i] != 0) Rec(kRecords[i]).Id = args.a[i];
   return CommandDone;
 }
 

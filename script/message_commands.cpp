@@ -36,23 +36,20 @@ constexpr size_t kJoinedTextSize = 300;
 // The text of a page read back by the restore: as long as the executor's text slot.
 constexpr size_t kRestoreTextSize = kScriptTextSize;
 
-TransitionRecord& T(int k) { return TransitionTable[k]; }
-TransitionRecord& O(int k) { return OverlayTransitionTable[k]; }
-
 // The fade rate of a speed argument: 1, 2, 3 from the table, anything else 6200.
 int32_t FadeRate(int32_t speed) { return speed >= 1 && speed <= 3 ? SpeedTable(speed) : 6200; }
 
 // The window shown at once (speed 0, result 1) or faded in at the speed, waited for.
 int ShowWindowAtSpeed(int32_t speed, int faded_result) {
-  T(7).SourceY = 24;
+  Rec(kRecHoverHighlight).SourceY = 24;
   if (speed == 0) {
-    T(5).State = 1;
-    T(5).Level = 255;
+    Rec(kRecWindow).State = 1;
+    Rec(kRecWindow).Level = 255;
     return 1;
   }
-  T(5).State = 2;
-  T(5).Rate = FadeRate(speed);
-  BeginTransitionWait(5);
+  Rec(kRecWindow).State = 2;
+  Rec(kRecWindow).Rate = FadeRate(speed);
+  BeginTransitionWait(kRecWindow);
   return faded_result;
 }
 
@@ -94,20 +91,20 @@ int32_t DefaultTextX() {
 void PlaceTextOrigin(bool script_position) {
   const PartRecord& font = WindowLayout[kLayoutFontPosition];
   if (font.Kind != 0) {
-    T(7).X = font.X;
-    T(7).Y = font.Y;
+    Rec(kRecHoverHighlight).X = font.X;
+    Rec(kRecHoverHighlight).Y = font.Y;
   } else if (script_position && ScriptFontPosition.Set) {
-    T(7).X = ScriptFontPosition.X;
-    T(7).Y = ScriptFontPosition.Y;
+    Rec(kRecHoverHighlight).X = ScriptFontPosition.X;
+    Rec(kRecHoverHighlight).Y = ScriptFontPosition.Y;
   } else {
-    T(6).X = DefaultTextX();
-    T(6).Y = ScreenMetrics.TextOriginY;
+    Rec(kRecText).X = DefaultTextX();
+    Rec(kRecText).Y = ScreenMetrics.TextOriginY;
   }
 }
 
 // The quick-save message of layout types 10, 11 and 20.
 void PlaceQuickSaveMessage() {
-  TransitionRecord& q = T(25);
+  TransitionRecord& q = Rec(kRecQuickSaveMessage);
   if (ScreenWidth == 800) {
     q.X = 670;
     q.Y = 479;
@@ -139,9 +136,9 @@ void PlaceWindowIcon(int32_t x, int32_t y) {
 }
 
 void PlaceExtraPart(int32_t extra) {
-  TransitionRecord& r = T(18);
+  TransitionRecord& r = Rec(kRecChartButton);
   r = {416, 576, 469, 174, 72, 18, 0, extra, 1, r.Rate};
-  T(5).Width = extra;
+  Rec(kRecWindow).Width = extra;
 }
 
 void HideQuickButtons() {
@@ -258,22 +255,22 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
     MessageCellLayout = CellWidthLayout;
     std::memset(WaitCellList, 0, sizeof WaitCellList);
     n = LayOutPage(text);
-    T(6).SourceY = n;
+    Rec(kRecText).SourceY = n;
     if (n != 0) {
-      TransitionRecord& r = T(6);
+      TransitionRecord& r = Rec(kRecText);
       r.Id = 0;
       r.Level = 255;
       r.Rate = 0;
       r.Height = 0;
       r.State = 0x40;
-      CurrentTransition = 6;
+      CurrentTransition = kRecText;
       ScriptRuns = 0;
       if (SkipTestHolds()) {
         CurrentTransition = 0;
         r.State = 1;
         r.Rate = n;
         r.Width = 1;
-      } else if (ReadTextMode == 0 && (GameMode == 1 || PageAlreadyRead())) {
+      } else if (ReadTextMode == 0 && (GameMode == kModeReplay || PageAlreadyRead())) {
         r.Rate = n;
         r.State = 1;
         r.Width = 1;
@@ -311,7 +308,7 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
 }
 
 void ClearWindowRecordsForHide() {
-  for (int k : {16, 18, 25, 26}) T(k).State = 0;
+  for (int k : {kRecButtonBar, kRecChartButton, kRecQuickSaveMessage, kRecQuickSaveNotice}) Rec(k).State = 0;
 }
 }  // namespace
 
@@ -381,10 +378,10 @@ int Cmd_AddMessage(const ScriptArgs& a) {
   {
     SceneLockGuard lock;
     std::memset(WaitCellList, 0, sizeof WaitCellList);
-    if (T(6).SourceY != 0) {
-      O(6).State = 1;
-      O(6).SourceY = T(6).SourceY;
-      O(6).SourceX = int32_t(NowMs());
+    if (Rec(kRecText).SourceY != 0) {
+      Overlay(kOvlAddMessage).State = 1;
+      Overlay(kOvlAddMessage).SourceY = Rec(kRecText).SourceY;
+      Overlay(kOvlAddMessage).SourceX = int32_t(NowMs());
       char joined[kJoinedTextSize] = {};
       const char* base = MessageHistory[0].Text;
       if (MessageHistory[0].Text[0] == 0) {
@@ -398,23 +395,23 @@ int Cmd_AddMessage(const ScriptArgs& a) {
       if (MessageHistory[0].Text[0] == 0)
         std::memmove(&MessageHistory[0], &MessageHistory[1], sizeof(MessageRecord) * kMessageBacklogEnd);
       const int n = LayOutPage(joined);
-      TransitionRecord& r = T(6);
+      TransitionRecord& r = Rec(kRecText);
       r.SourceY = n;
       r.Id = 0;
       r.Level = 255;
       r.State = 0x40;
-      CurrentTransition = 6;
+      CurrentTransition = kRecText;
       ScriptRuns = 0;
       auto at_once = [&] {
         r.Width = 1;
         r.Rate = n;
-        O(6).SourceX = 0;
+        Overlay(kOvlAddMessage).SourceX = 0;
       };
       if (SkipFlag || (ReadTextMode == 0 && PageAlreadyRead())) {
         at_once();
       } else {
         PageRevealSpeed(r, n);
-        if (TextSpeed == 0) O(6).SourceX = 0;
+        if (TextSpeed == 0) Overlay(kOvlAddMessage).SourceX = 0;
         if (CallFrame.CallActive && ReadTextMode == 0) at_once();
       }
       SetMessageText(&MessageHistory[0], joined);
@@ -434,15 +431,15 @@ int Cmd_AddMessage(const ScriptArgs& a) {
   // Without a mark (or back at the same one) the text makes a page of its own.
   const int result = SetMessagePage(g_page_color[0], g_page_color[1], g_page_color[2], 0, 0, a.s[0]);
   // A page with text may be rewound to again; one without keeps the mark so it cannot loop.
-  if (T(6).SourceY != 0) g_add_rewind_mark = nullptr;
+  if (Rec(kRecText).SourceY != 0) g_add_rewind_mark = nullptr;
   return result;
 }
 
 int Cmd_SetFontPosition(const ScriptArgs& a) {
   const int32_t x = a.a[0];
   const int32_t y = int32_t(int64_t(ScreenHeight) - (ScreenWidth == 640 ? 20 : 24) - int64_t(a.a[1]));
-  T(6).X = x;
-  T(6).Y = y;
+  Rec(kRecText).X = x;
+  Rec(kRecText).Y = y;
   ScriptFontPosition = {1, x, y};
   WindowLayout[kLayoutFontPosition].X = x;
   WindowLayout[kLayoutFontPosition].Y = y;
@@ -451,15 +448,15 @@ int Cmd_SetFontPosition(const ScriptArgs& a) {
 }
 
 int Cmd_SetNamePosition(const ScriptArgs& a) {
-  T(8).X = a.a[0];
-  T(8).Y = a.a[1];
+  Rec(kRecNamePlate).X = a.a[0];
+  Rec(kRecNamePlate).Y = a.a[1];
   WindowLayout[kLayoutNamePosition].X = a.a[0];
   WindowLayout[kLayoutNamePosition].Y = a.a[1];
   return 0;
 }
 
 int Cmd_EraseMessage(const ScriptArgs& a) {
-  TransitionRecord& r = T(6);
+  TransitionRecord& r = Rec(kRecText);
   if (a.a[0] == 0) {
     r.State = 0;
     r.Level = 0;
@@ -467,7 +464,7 @@ int Cmd_EraseMessage(const ScriptArgs& a) {
   }
   r.State = 0x20000000;
   r.Id = FadeRate(a.a[0]);
-  BeginTransitionWait(6);
+  BeginTransitionWait(kRecText);
   return 0;
 }
 
@@ -488,7 +485,7 @@ int Cmd_SetNameWindow(const ScriptArgs& a) {
     g.x = place.X;
     g.y = place.Y;
   }
-  TransitionRecord& r = T(8);
+  TransitionRecord& r = Rec(kRecNamePlate);
   r.State = 2;
   r.Level = 0;
   r.X = g.x;
@@ -507,13 +504,13 @@ int Cmd_SetNameWindow(const ScriptArgs& a) {
     return 1;
   }
   r.Rate = FadeRate(a.a[1]);
-  BeginTransitionWait(8);
+  BeginTransitionWait(kRecNamePlate);
   return 0;
 }
 
 int Cmd_EraseNameWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
-  TransitionRecord& r = T(8);
+  TransitionRecord& r = Rec(kRecNamePlate);
   r.State = 4;
   r.Level = 255;
   r.Id = 0;
@@ -524,7 +521,7 @@ int Cmd_EraseNameWindow(const ScriptArgs& a) {
     return 1;
   }
   r.Rate = FadeRate(a.a[0]);
-  BeginTransitionWait(8);
+  BeginTransitionWait(kRecNamePlate);
   return 0;
 }
 
@@ -535,25 +532,25 @@ int Cmd_LoadNameTemplate(const ScriptArgs& a) {
 }
 
 int Cmd_SetBuffer(const ScriptArgs& a) {
-  if (T(2).Id == 1 && a.a[0] == 1) return 1;
-  T(2).Id = a.a[0];
+  if (Rec(kRecBackgroundChange).Id == 1 && a.a[0] == 1) return 1;
+  Rec(kRecBackgroundChange).Id = a.a[0];
   if (LayerImage0 && LayerMask0) LoadRgbaImage(a.a[0], LayerImage0, LayerMask0, ScreenWidth, ScreenHeight);
   return 1;
 }
 
 int Cmd_SetWindow(const ScriptArgs& a) {
   ApplyWindowColor();
-  if (T(5).State != 0) return 1;
-  T(16).Level = 0;
-  T(16).Id = 0;
+  if (Rec(kRecWindow).State != 0) return 1;
+  Rec(kRecButtonBar).Level = 0;
+  Rec(kRecButtonBar).Id = 0;
   WindowIconRecord.State = 0;
-  T(5).Level = 0;
+  Rec(kRecWindow).Level = 0;
   if (ScreenWidth == 800) SetWindowLayout800();
   if (ScreenWidth == 1024) SetWindowLayout1024();
   const int32_t dx = LayoutDx(), dy = LayoutDy();
   int32_t type = a.a[1];
-  if (type == 10 && GameMode == 1) type = 11;
-  TransitionRecord& bar = T(16);
+  if (type == 10 && GameMode == kModeReplay) type = 11;
+  TransitionRecord& bar = Rec(kRecButtonBar);
   auto place_bar = [&](int32_t x, int32_t w, int32_t sx, int32_t id) {
     bar.X = x + dx;
     bar.Y = 353 + dy;
@@ -568,11 +565,11 @@ int Cmd_SetWindow(const ScriptArgs& a) {
   switch (type) {
     case 1:
       place_bar(552, 28, 80, 1);
-      T(17) = {};
+      Rec(kRecButtonHighlight) = {};
       break;
     case 2:
       place_bar(524, 0, 112, 2);
-      T(17) = {};
+      Rec(kRecButtonHighlight) = {};
       break;
     case 3:
       place_bar(552, 28, 80, 4);
@@ -602,32 +599,32 @@ int Cmd_SetWindow(const ScriptArgs& a) {
 
 int Cmd_HideMessageWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
-  O(16) = T(16);
+  Overlay(kOvlKeptButtonBar) = Rec(kRecButtonBar);
   if (a.a[0] == 0) {
-    T(5).State = 0;
-    T(5).Level = 0;
-    for (int k : {6, 8, 16, 25}) T(k).State = 0;
-    O(11).State = 0;
-    O(11).Id = 0;
+    Rec(kRecWindow).State = 0;
+    Rec(kRecWindow).Level = 0;
+    for (int k : {kRecText, kRecNamePlate, kRecButtonBar, kRecQuickSaveMessage}) Rec(k).State = 0;
+    Overlay(kOvlCustomWindow).State = 0;
+    Overlay(kOvlCustomWindow).Id = 0;
     return 1;
   }
-  T(5).State = 4;
-  O(1).Rate = FadeRate(a.a[0]);
+  Rec(kRecWindow).State = 4;
+  Overlay(kOvlWindowFadeOut).Rate = FadeRate(a.a[0]);
   ClearWindowRecordsForHide();
-  O(11).Id = 0;
-  BeginTransitionWait(1);
+  Overlay(kOvlCustomWindow).Id = 0;
+  BeginTransitionWait(kOvlWindowFadeOut);
   return 0;
 }
 
 int Cmd_ShowMessageWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
-  T(16) = O(16);
+  Rec(kRecButtonBar) = Overlay(kOvlKeptButtonBar);
   ApplyWindowColor();
   const int32_t dx = LayoutDx(), dy = LayoutDy();
-  switch (T(16).Id) {
+  switch (Rec(kRecButtonBar).Id) {
     case 1:
     case 2:
-      T(17) = {};
+      Rec(kRecButtonHighlight) = {};
       break;
     case 4:
       PlaceWindowIcon(524 + dx, 353 + dy);
@@ -638,18 +635,18 @@ int Cmd_ShowMessageWindow(const ScriptArgs& a) {
     case 10:
       PlaceQuickSaveMessage();
       if (g_window_type11) HideQuickButtons();
-      T(16).State = 1;
+      Rec(kRecButtonBar).State = 1;
       break;
     case 20:
       PlaceQuickSaveMessage();
       PlaceExtraPart(a.a[1]);
-      T(16).State = 1;
+      Rec(kRecButtonBar).State = 1;
       break;
     case 255:
       // The custom window comes back as itself.
-      O(11).State = 1;
-      O(11).Id = g_custom_definition;
-      T(16).State = 1;
+      Overlay(kOvlCustomWindow).State = 1;
+      Overlay(kOvlCustomWindow).Id = g_custom_definition;
+      Rec(kRecButtonBar).State = 1;
       break;
     default:
       break;
@@ -659,39 +656,39 @@ int Cmd_ShowMessageWindow(const ScriptArgs& a) {
 
 int Cmd_SetWindowEx(const ScriptArgs& a) {
   SceneLockGuard lock;
-  O(11).State = 1;
-  O(11).Id = a.a[1];
-  O(11).Rate = a.a[0];
+  Overlay(kOvlCustomWindow).State = 1;
+  Overlay(kOvlCustomWindow).Id = a.a[1];
+  Overlay(kOvlCustomWindow).Rate = a.a[0];
   g_custom_definition = a.a[1];
   if (!LoadWindowDefinition(a.a[1])) return CommandHalt;
   if (EnsureWindowImages()) LoadRgbaImage(a.a[0], WindowImage, WindowMask, ScreenWidth, ScreenHeight);
   ApplyWindowColor();
-  T(16).State = 1;
-  T(16).Id = 255;
+  Rec(kRecButtonBar).State = 1;
+  Rec(kRecButtonBar).Id = 255;
   const PartRecord& w = WindowLayout[kLayoutWindow];
-  O(11).X = w.X;
-  O(11).Y = w.Y;
-  O(11).SourceX = w.Width;
-  O(11).SourceY = w.Height;
-  O(11).Width = w.SourceX;
-  O(11).Height = w.SourceY;
+  Overlay(kOvlCustomWindow).X = w.X;
+  Overlay(kOvlCustomWindow).Y = w.Y;
+  Overlay(kOvlCustomWindow).SourceX = w.Width;
+  Overlay(kOvlCustomWindow).SourceY = w.Height;
+  Overlay(kOvlCustomWindow).Width = w.SourceX;
+  Overlay(kOvlCustomWindow).Height = w.SourceY;
   if (a.a[2] == 0) {
-    T(5).State = 1;
-    T(5).Level = 255;
+    Rec(kRecWindow).State = 1;
+    Rec(kRecWindow).Level = 255;
     return 1;
   }
-  T(5).State = 2;
-  T(5).Rate = FadeRate(a.a[2]);
-  BeginTransitionWait(5);
+  Rec(kRecWindow).State = 2;
+  Rec(kRecWindow).Rate = FadeRate(a.a[2]);
+  BeginTransitionWait(kRecWindow);
   return 1;
 }
 
 int Cmd_ChangeWindow(const ScriptArgs& a) {
-  if (O(11).State == 0) return 1;
+  if (Overlay(kOvlCustomWindow).State == 0) return 1;
   SceneLockGuard lock;
-  O(11).State = 1;
+  Overlay(kOvlCustomWindow).State = 1;
   if (a.a[0] != 0) {
-    O(11).Rate = a.a[0];
+    Overlay(kOvlCustomWindow).Rate = a.a[0];
     if (EnsureWindowImages()) LoadRgbaImage(a.a[0], WindowImage, WindowMask, ScreenWidth, ScreenHeight);
     ApplyWindowColor();
   }
@@ -703,12 +700,12 @@ int Cmd_ChangeWindow(const ScriptArgs& a) {
   w.Height = a.a[4];
   w.SourceX = a.a[5];
   w.SourceY = sy;
-  O(11).X = a.a[1];
-  O(11).Y = a.a[2];
-  O(11).SourceX = a.a[3];
-  O(11).SourceY = a.a[4];
-  O(11).Width = a.a[5];
-  O(11).Height = sy;
+  Overlay(kOvlCustomWindow).X = a.a[1];
+  Overlay(kOvlCustomWindow).Y = a.a[2];
+  Overlay(kOvlCustomWindow).SourceX = a.a[3];
+  Overlay(kOvlCustomWindow).SourceY = a.a[4];
+  Overlay(kOvlCustomWindow).Width = a.a[5];
+  Overlay(kOvlCustomWindow).Height = sy;
   return 0;
 }
 
@@ -736,57 +733,57 @@ int Cmd_SetWindowOption(const ScriptArgs& a) {
   std::memset(MenuButtonTable, 0, sizeof MenuButtonTable);
   SceneLockGuard lock;
   RunScreenDefinitionStandIn(a.a[0], 0);
-  T(21).State = 1;
-  T(5).Id = a.a[0];
+  Rec(kRecWindowOption).State = 1;
+  Rec(kRecWindow).Id = a.a[0];
   WindowOptionFlag = 1;
   return 1;
 }
 
 int Cmd_EraseWindowOption(const ScriptArgs&) {
-  T(21).State = 0;
+  Rec(kRecWindowOption).State = 0;
   WindowOptionFlag = 0;
   return 1;
 }
 
 int Cmd_EraseWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
-  if (T(5).State == 0) return 1;
+  if (Rec(kRecWindow).State == 0) return 1;
   ClearWindowRecordsForHide();
-  O(11).Id = 0;
+  Overlay(kOvlCustomWindow).Id = 0;
   ScriptFontPosition = {};
   if (a.a[0] == 0) {
-    T(5).State = 0;
-    T(5).Level = 0;
-    O(11).State = 0;
+    Rec(kRecWindow).State = 0;
+    Rec(kRecWindow).Level = 0;
+    Overlay(kOvlCustomWindow).State = 0;
     ClearWindowLayout();
     WindowIconRecord.State = 0;
     return 1;
   }
-  T(5).State = 4;
-  T(5).Rate = FadeRate(a.a[0]);
-  BeginTransitionWait(5);
+  Rec(kRecWindow).State = 4;
+  Rec(kRecWindow).Rate = FadeRate(a.a[0]);
+  BeginTransitionWait(kRecWindow);
   return 0;
 }
 
 int Cmd_EraseMessageWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
-  if (T(5).State == 0) return 1;
+  if (Rec(kRecWindow).State == 0) return 1;
   ScriptFontPosition = {};
-  O(11).Id = 0;
+  Overlay(kOvlCustomWindow).Id = 0;
   if (a.a[0] == 0 || SkipFlag || EffectsSimple != 0) {
-    for (int k : {5, 8}) {
-      T(k).State = 0;
-      T(k).Level = 0;
+    for (int k : {kRecWindow, kRecNamePlate}) {
+      Rec(k).State = 0;
+      Rec(k).Level = 0;
     }
-    for (int k : {6, 16, 25}) T(k).State = 0;
-    O(11).State = 0;
+    for (int k : {kRecText, kRecButtonBar, kRecQuickSaveMessage}) Rec(k).State = 0;
+    Overlay(kOvlCustomWindow).State = 0;
     ClearWindowLayout();
     return 1;
   }
-  T(5).State = 4;
-  O(1).Rate = FadeRate(a.a[0]);
+  Rec(kRecWindow).State = 4;
+  Overlay(kOvlWindowFadeOut).Rate = FadeRate(a.a[0]);
   ClearWindowRecordsForHide();
-  BeginTransitionWait(1);
+  BeginTransitionWait(kOvlWindowFadeOut);
   return 0;
 }
 
@@ -816,7 +813,7 @@ void RestoreMessageWindow() {
       g.y = place.Y;
       g.w = 256;
     }
-    TransitionRecord& r = T(8);
+    TransitionRecord& r = Rec(kRecNamePlate);
     r.State = 1;
     r.Level = 0;
     r.X = g.x;
@@ -842,7 +839,7 @@ void RestoreMessageWindow() {
   char text[sizeof(MessageRecord::Text)] = {};
   std::strncpy(text, s.text, sizeof text - 1);
   const int n = LayOutPage(text);
-  TransitionRecord& r = T(6);
+  TransitionRecord& r = Rec(kRecText);
   r.SourceY = n;
   r.Id = 0;
   r.Level = 255;

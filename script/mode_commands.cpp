@@ -15,50 +15,50 @@ int Cmd_SetMode(const ScriptArgs& args) {
   const int32_t m = args.a[0];
   const int32_t old_mode = GameMode;
   GameMode = m;
-  TransitionTable[13].State = 0;
-  if (m == 0) std::memset(MenuAnimeTable, 0, sizeof(PartRecord) * kMenuAnimeCount);
-  TransitionRecord& icon = TransitionTable[7];
+  Rec(kRecButtonMode).State = 0;
+  if (m == kModeStory) std::memset(MenuAnimeTable, 0, sizeof(PartRecord) * kMenuAnimeCount);
+  TransitionRecord& icon = Rec(kRecHoverHighlight);
   icon.State = 0;
   switch (m) {
-    case 1:
-    case 22:
+    case kModeReplay:
+    case kModeStoryClick:
       SkipFlag = 0;
       return CommandHalt;
-    case 2:
-    case 3:
+    case kModeMenu:
+    case kModeMenuAlt:
       ScriptRuns = 0;
       break;
-    case 4:
+    case kModeSlotList:
       icon.Id = -1;
       SlotListSelection = -1;
       ScriptRuns = 0;
-      TransitionTable[9].State = 1;
+      Rec(kRecScreenObjects).State = 1;
       break;
-    case 20:
-      TransitionTable[9].State = 1;
+    case kModeSlotListLeaving:
+      Rec(kRecScreenObjects).State = 1;
       break;
-    case 14:
-    case 15:
-    case 16:
+    case kModeFlagMenu:
+    case kModeCountMenu:
+    case kModeFlagMenuAlt:
       ScriptRuns = 0;
       break;
-    case 12: {
-      TransitionRecord& r = TransitionTable[13];
+    case kModeButtons: {
+      TransitionRecord& r = Rec(kRecButtonMode);
       r.X = 30, r.Y = 30, r.Width = 0, r.Height = 200, r.SourceX = 120, r.SourceY = 30;
       r.Level = 255, r.State = 1, r.Id = old_mode;
       break;
     }
-    case 30:
+    case kModeMenuLink:
       AutoFlag = 0;
       SkipFlag = 0;
       ScriptRuns = 0;
       break;
-    case 31:
+    case kModeMenuLinkJump:
       std::memset(MenuButtonTable, 0, sizeof MenuButtonTable);
       std::memset(ScreenObjectTable, 0, sizeof ScreenObjectTable);
       break;
-    case 32:
-    case 53:
+    case kModeMenuLinkWait:
+    case kModeMovie:
       ScriptRuns = 0;
       break;
     default:

@@ -183,7 +183,7 @@ int SetCV(int32_t number, int32_t channel, int32_t argument) {
   if (SkipFlag || !VoiceChannelOk(channel)) return CommandDone;
   if (!CtrlHeld()) {
     PlaySoundByCode(channel + 2, number);
-  } else if (GameMode != 1 && FastForwardStopsHere(channel)) {
+  } else if (GameMode != kModeReplay && FastForwardStopsHere(channel)) {
     PlaySoundByCode(channel + 2, number);
   }
   return CommandDone;
