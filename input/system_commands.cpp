@@ -30,6 +30,7 @@
 #include "script/script_position.h"
 #include "script/script_store.h"
 #include "script/variables.h"
+#include "state/mode_table.h"
 
 namespace {
 // The oldest history record a step may reach.
@@ -371,6 +372,8 @@ void PollKeyboard() {
   EnterRepeatCount -= 1;
   if (!IsGameWindowForeground()) return;
   const int32_t mode = GameMode;
+  // A screen's own keys come first.
+  const KeyHandler keys = ModeRowOf(mode).Keys;
   // The first held key decides.
   if (IsKeyDown(Key::Enter)) {
     EnterKey(mode);
@@ -381,12 +384,8 @@ void PollKeyboard() {
     return;
   }
   if (IsKeyDown(Key::Escape)) {
-    if (mode == kModeConfirm || IsGameWindowMinimized() || !KeysReleased) return;
-    if (mode == kModeBacklog) {
-      CloseBacklog();
-      KeysReleased = 0;
-      return;
-    }
+    if (keys && keys(Key::Escape)) return;
+    if (IsGameWindowMinimized() || !KeysReleased) return;
     ChoiceKeyIndex = -1;
     OpenConfirmBox(2, 0);
     return;
@@ -418,15 +417,15 @@ void PollKeyboard() {
   }
   const bool up = IsKeyDown(Key::Up);
   if (up || IsKeyDown(Key::Down)) {
-    if (!KeysReleased || mode == kModeConfirm) return;
-    if (mode == kModeBacklog) ScrollBacklog(up ? 1 : -1);
-    else ChoiceCursor(up);
+    if (keys && keys(up ? Key::Up : Key::Down)) return;
+    if (!KeysReleased) return;
+    ChoiceCursor(up);
     KeysReleased = 0;
     return;
   }
   const bool left = IsKeyDown(Key::Left);
   if (left || IsKeyDown(Key::Right)) {
-    if (mode == kModeConfirm) MoveCursorToConfirmButton(left ? 0 : 1);
+    if (keys) keys(left ? Key::Left : Key::Right);
     EnterRepeatCount = 0;
     return;
   }
