@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and the scene-lock stress test under ThreadSanitizer.
+# and UndefinedBehaviorSanitizer with leak checking, and the scene-lock stress test under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,7 +16,9 @@ cmake --build build -j "$JOBS"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVNRT_SANITIZE=ON -DVNRT_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS" --timeout 600)
+(supp="$PWD/scripts/lsan.supp" && cd build-asan &&
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$supp:print_suppressions=0" \
+  ctest --output-on-failure -j "$JOBS" --timeout 600)
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNRT_TSAN=ON -DVNRT_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$JOBS" --target vnrt_tests
