@@ -8,12 +8,12 @@
 
 #include "core/game_state.h"
 #include "core/settings.h"
-#include "media/message_sound.h"
 #include "media/ogg_decoder.h"
 #include "media/sound_archive.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "scene/message_sound.h"
 #include "state/sound_state.h"
 
 namespace {
