@@ -4,13 +4,6 @@
 #pragma once
 #include <cstdint>
 
-// Scene: a click while the text reveal is stopped or a window text effect runs.
-bool FinishTextOnClick();
-// Message window: the side menu opens while the pointer is in its area (raw coordinates).
-bool UpdateSideMenu(int x, int y);
-// Message window: the bar buttons and the custom choice window of mode 63.
-bool HoverWindowButtons(int x, int y);
-bool ClickWindowButtons(int x, int y);
 // Name plate: loads name picture `entry` unless `keep` is set.
 bool SetNameImage(int entry, int keep, int unused);
 

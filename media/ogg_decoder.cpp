@@ -1,19 +1,36 @@
 #include "media/ogg_decoder.h"
 
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "platform/audio.h"
 
-OggMemoryDecoder::OggMemoryDecoder() : feed_(&own_feed_) {}
-OggMemoryDecoder::OggMemoryDecoder(OggFeedState* shared) : feed_(shared ? shared : &own_feed_) {}
+struct OggMemoryDecoder::CodecState {
+  ogg_sync_state sync{};
+  ogg_stream_state stream{};
+  ogg_page page{};
+  ogg_packet packet{};
+  vorbis_info info{};
+  vorbis_comment comment{};
+  vorbis_dsp_state dsp{};
+  vorbis_block block{};
+};
+
+OggMemoryDecoder::OggMemoryDecoder() : codec_(std::make_unique<CodecState>()), feed_(&own_feed_) {}
+OggMemoryDecoder::OggMemoryDecoder(OggFeedState* shared)
+    : codec_(std::make_unique<CodecState>()), feed_(shared ? shared : &own_feed_) {}
 OggMemoryDecoder::~OggMemoryDecoder() { Clear(); }
+
+int OggMemoryDecoder::channels() const { return ready_ ? codec_->info.channels : 0; }
 
 uint32_t OggMemoryDecoder::FeedHeaderBlock() {
   // One block, never past the entry and its spare bytes.
   const uint64_t limit = uint64_t(src_length_) + kOggSpareBytes;
   const uint32_t n = src_offset_ >= limit ? 0 : uint32_t(std::min<uint64_t>(kOggFeedBytes, limit - src_offset_));
-  char* buffer = ogg_sync_buffer(&sync_, long(kOggFeedBytes));
+  char* buffer = ogg_sync_buffer(&codec_->sync, long(kOggFeedBytes));
   if (!buffer) return UINT32_MAX;
   if (n) std::memcpy(buffer, src_ + src_offset_, n);
   src_offset_ += kOggFeedBytes;
@@ -35,35 +52,35 @@ int OggMemoryDecoder::Init(const uint8_t* src, uint32_t src_length, uint32_t dst
   std::memset(scratch_, 0, sizeof scratch_);
   if (!src) return -1;
 
-  ogg_sync_init(&sync_);
+  ogg_sync_init(&codec_->sync);
   sync_init_ = true;
   uint32_t n = FeedHeaderBlock();
   if (n == UINT32_MAX) return 0;
-  ogg_sync_wrote(&sync_, long(n));
+  ogg_sync_wrote(&codec_->sync, long(n));
 
-  if (ogg_sync_pageout(&sync_, &page_) != 1) return -1;
-  ogg_stream_init(&stream_, ogg_page_serialno(&page_));
+  if (ogg_sync_pageout(&codec_->sync, &codec_->page) != 1) return -1;
+  ogg_stream_init(&codec_->stream, ogg_page_serialno(&codec_->page));
   stream_init_ = true;
-  vorbis_info_init(&info_);
+  vorbis_info_init(&codec_->info);
   info_init_ = true;
-  vorbis_comment_init(&comment_);
+  vorbis_comment_init(&codec_->comment);
   comment_init_ = true;
-  if (ogg_stream_pagein(&stream_, &page_) < 0) return -1;
-  if (ogg_stream_packetout(&stream_, &packet_) != 1) return -1;
-  if (vorbis_synthesis_headerin(&info_, &comment_, &packet_) < 0) return -1;
+  if (ogg_stream_pagein(&codec_->stream, &codec_->page) < 0) return -1;
+  if (ogg_stream_packetout(&codec_->stream, &codec_->packet) != 1) return -1;
+  if (vorbis_synthesis_headerin(&codec_->info, &codec_->comment, &codec_->packet) < 0) return -1;
 
   int headers = 1;
   for (;;) {
     if (headers < 3) {
-      const int r = ogg_sync_pageout(&sync_, &page_);
+      const int r = ogg_sync_pageout(&codec_->sync, &codec_->page);
       if (r < 0) continue;  // bytes skipped to find the next page
       if (r == 1) {
-        ogg_stream_pagein(&stream_, &page_);
+        ogg_stream_pagein(&codec_->stream, &codec_->page);
         while (headers < 3) {
-          const int p = ogg_stream_packetout(&stream_, &packet_);
+          const int p = ogg_stream_packetout(&codec_->stream, &codec_->packet);
           if (p == 0) break;
           if (p < 0) return -1;
-          vorbis_synthesis_headerin(&info_, &comment_, &packet_);
+          vorbis_synthesis_headerin(&codec_->info, &codec_->comment, &codec_->packet);
           ++headers;
         }
         if (headers < 3) continue;
@@ -74,17 +91,17 @@ int OggMemoryDecoder::Init(const uint8_t* src, uint32_t src_length, uint32_t dst
     if (n == UINT32_MAX) return 0;
     // Headers still incomplete once the entry has been fed whole: they never complete.
     if (headers < 3 && block_start >= src_length_) return -1;
-    ogg_sync_wrote(&sync_, long(n));
+    ogg_sync_wrote(&codec_->sync, long(n));
     if (headers >= 3) break;
   }
 
   // A header that libvorbis refused leaves the info unusable.
-  if (info_.channels <= 0 || info_.rate <= 0) return -1;
-  feed_->samples_per_read = kOggScratchSamples / info_.channels;
+  if (codec_->info.channels <= 0 || codec_->info.rate <= 0) return -1;
+  feed_->samples_per_read = kOggScratchSamples / codec_->info.channels;
   if (feed_->samples_per_read <= 0) return -1;
-  if (vorbis_synthesis_init(&dsp_, &info_) != 0) return -1;
+  if (vorbis_synthesis_init(&codec_->dsp, &codec_->info) != 0) return -1;
   dsp_init_ = true;
-  if (vorbis_block_init(&dsp_, &block_) != 0) return -1;
+  if (vorbis_block_init(&codec_->dsp, &codec_->block) != 0) return -1;
   block_init_ = true;
   done_ = false;
   ready_ = true;
@@ -94,18 +111,19 @@ int OggMemoryDecoder::Init(const uint8_t* src, uint32_t src_length, uint32_t dst
 
 bool OggMemoryDecoder::Step(uint8_t* dst) {
   if (!active()) return true;
-  if (ogg_sync_pageout(&sync_, &page_) == 1) {
-    ogg_stream_pagein(&stream_, &page_);
-    const int channels = info_.channels;
+  if (ogg_sync_pageout(&codec_->sync, &codec_->page) == 1) {
+    ogg_stream_pagein(&codec_->stream, &codec_->page);
+    const int channels = codec_->info.channels;
     const int limit = feed_->samples_per_read;
     for (;;) {
-      const int p = ogg_stream_packetout(&stream_, &packet_);
+      const int p = ogg_stream_packetout(&codec_->stream, &codec_->packet);
       if (p == 0) break;
       if (p < 0) continue;  // a hole
-      if (vorbis_synthesis(&block_, &packet_) == 0) vorbis_synthesis_blockin(&dsp_, &block_);
+      if (vorbis_synthesis(&codec_->block, &codec_->packet) == 0)
+        vorbis_synthesis_blockin(&codec_->dsp, &codec_->block);
       float** pcm = nullptr;
       int offered;
-      while ((offered = vorbis_synthesis_pcmout(&dsp_, &pcm)) > 0) {
+      while ((offered = vorbis_synthesis_pcmout(&codec_->dsp, &pcm)) > 0) {
         const int count = std::min(offered, limit);
         for (int c = 0; c < channels; ++c) {
           const float* in = pcm[c];
@@ -122,10 +140,10 @@ bool OggMemoryDecoder::Step(uint8_t* dst) {
         const uint32_t n = std::min(bytes, room);
         if (n && dst) StoreSoundBytes(dst + write_offset_, scratch_, n);
         write_offset_ += n;
-        vorbis_synthesis_read(&dsp_, count);
+        vorbis_synthesis_read(&codec_->dsp, count);
       }
     }
-    if (ogg_page_eos(&page_)) done_ = true;
+    if (ogg_page_eos(&codec_->page)) done_ = true;
   }
   if (!done_) {
     // Feed the next block: never past the entry's length of steps, nor past the spare bytes.
@@ -133,12 +151,12 @@ bool OggMemoryDecoder::Step(uint8_t* dst) {
     uint32_t n = std::min<uint32_t>(kOggFeedBytes, src_length_ - std::min(feed_->fed, src_length_));
     if (src_offset_ >= limit) n = 0;
     else n = uint32_t(std::min<uint64_t>(n, limit - src_offset_));
-    char* buffer = ogg_sync_buffer(&sync_, long(kOggFeedBytes));
+    char* buffer = ogg_sync_buffer(&codec_->sync, long(kOggFeedBytes));
     if (!buffer) n = 0;
     if (n) std::memcpy(buffer, src_ + src_offset_, n);
     feed_->fed += n;
     feed_->last_fed = n;
-    if (buffer) ogg_sync_wrote(&sync_, long(n));
+    if (buffer) ogg_sync_wrote(&codec_->sync, long(n));
     src_offset_ += kOggFeedBytes;
     if (n == 0) done_ = true;
   }
@@ -146,12 +164,12 @@ bool OggMemoryDecoder::Step(uint8_t* dst) {
 }
 
 void OggMemoryDecoder::Clear() {
-  if (stream_init_) ogg_stream_clear(&stream_);
-  if (sync_init_) ogg_sync_clear(&sync_);
-  if (block_init_) vorbis_block_clear(&block_);
-  if (dsp_init_) vorbis_dsp_clear(&dsp_);
-  if (comment_init_) vorbis_comment_clear(&comment_);
-  if (info_init_) vorbis_info_clear(&info_);
+  if (stream_init_) ogg_stream_clear(&codec_->stream);
+  if (sync_init_) ogg_sync_clear(&codec_->sync);
+  if (block_init_) vorbis_block_clear(&codec_->block);
+  if (dsp_init_) vorbis_dsp_clear(&codec_->dsp);
+  if (comment_init_) vorbis_comment_clear(&codec_->comment);
+  if (info_init_) vorbis_info_clear(&codec_->info);
   stream_init_ = sync_init_ = block_init_ = dsp_init_ = comment_init_ = info_init_ = false;
   std::memset(scratch_, 0, sizeof scratch_);
   if (ready_) feed_->active = false;

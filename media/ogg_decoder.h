@@ -1,9 +1,7 @@
 // Ogg Vorbis streams held in memory, decoded into 16-bit PCM one Ogg page a step.
 #pragma once
-#include <ogg/ogg.h>
-#include <vorbis/codec.h>
-
 #include <cstdint>
+#include <memory>
 
 // The source memory holds the entry followed by this many zeroed spare bytes.
 constexpr uint32_t kOggSpareBytes = 8192;
@@ -41,7 +39,7 @@ class OggMemoryDecoder {
   bool active() const { return feed_->active && ready_; }
   bool done() const { return done_; }
   uint32_t written() const { return write_offset_; }
-  int channels() const { return ready_ ? info_.channels : 0; }
+  int channels() const;
   // Source bytes handed to the Ogg layer by the header phase.
   uint32_t header_bytes_fed() const { return header_fed_; }
   const OggFeedState& feed() const { return *feed_; }
@@ -49,14 +47,9 @@ class OggMemoryDecoder {
  private:
   uint32_t FeedHeaderBlock();
 
-  ogg_sync_state sync_{};
-  ogg_stream_state stream_{};
-  ogg_page page_{};
-  ogg_packet packet_{};
-  vorbis_info info_{};
-  vorbis_comment comment_{};
-  vorbis_dsp_state dsp_{};
-  vorbis_block block_{};
+  // The Ogg and Vorbis states, defined in ogg_decoder.cpp.
+  struct CodecState;
+  std::unique_ptr<CodecState> codec_;
   bool sync_init_ = false, stream_init_ = false, info_init_ = false, comment_init_ = false;
   bool dsp_init_ = false, block_init_ = false;
   // This instance's states are set up (guards a shared active flag).

@@ -8,13 +8,13 @@
 
 #include "core/game_state.h"
 #include "core/settings.h"
-#include "media/message_sound.h"
 #include "media/ogg_decoder.h"
 #include "media/sound_archive.h"
-#include "media/sound_dispatcher.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "scene/message_sound.h"
+#include "state/sound_state.h"
 
 namespace {
 using Block = std::shared_ptr<std::vector<uint8_t>>;
@@ -31,6 +31,8 @@ DecodeThread g_se_threads[kSeSlotCount];
 Block g_se_blocks[kSeSlotCount];
 Block g_bgm_block;
 Block g_voice_block;
+// The rotating effect buffer that the next effect goes to.
+int32_t g_rotation = 0;
 
 const char kEffectArchive[] = "data04.odn";
 const char kMusicArchive[] = "data05.odn";
@@ -101,6 +103,10 @@ void EndSeSlotDecoding(int slot) {
   g_se_blocks[slot].reset();
 }
 }  // namespace
+
+int32_t GetSeRotationIndex() { return g_rotation; }
+void ResetSeRotation() { g_rotation = 0; }
+void AdvanceSeRotation() { g_rotation = (g_rotation + 1) % 4; }
 
 int32_t PanFromVoiceArgument(int32_t argument) {
   if (argument == 0) return 0;

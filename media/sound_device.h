@@ -15,6 +15,12 @@ inline SoundBufferRef VoiceBuffer;
 // 0 is also MainSeBuffer.
 inline SoundBufferRef RotatingSeBuffers[4];
 inline SoundBufferRef& MainSeBuffer = RotatingSeBuffers[0];
+// The rotating buffer the next effect goes to (0-3).
+int32_t GetSeRotationIndex();
+// The rotation index back to 0 (device creation).
+void ResetSeRotation();
+// The rotation index on to the next buffer.
+void AdvanceSeRotation();
 inline SoundBufferRef MenuSeBuffer;
 inline SoundBufferRef SelectSeBuffer;
 inline SoundBufferRef SystemSeBuffers[3];

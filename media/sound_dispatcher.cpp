@@ -13,7 +13,6 @@
 #include "platform/window.h"
 
 namespace {
-int32_t g_rotation = 0;
 // The entry that MenuSeBuffer holds (code 0x1000).
 int32_t g_menu_entry = -1;
 
@@ -54,13 +53,13 @@ void ReplayFromStart(const SoundBufferRef& b, int32_t volume) {
 bool InterfaceSoundAllowed() { return IsGameWindowForeground() && SoundSettings.EffectsOn; }
 
 bool PlayRotatingEffect(int32_t n) {
-  const int i = g_rotation;
+  const int i = GetSeRotationIndex();
   static const uint32_t kStopMask[4] = {2, 4, 8, 0x20};
   StopSounds(kStopMask[i]);
   FILE* f = OpenFile(kEffectArchive, "rb");
   if (!f) return Missing(kEffectMissing);
   RotatingSeBuffers[i] = CreateSeBuffer(n, f, EffectVolume(), RotatingSeBuffers[i], i);
-  g_rotation = (i + 1) % 4;
+  AdvanceSeRotation();
   if (RotatingSeBuffers[i]) {
     RotatingSeBuffers[i]->SetVolume(EffectVolume());
     if (SoundSettings.EffectsOn) RotatingSeBuffers[i]->Play(false);
@@ -120,12 +119,8 @@ bool PlayFileVoice(int32_t f, int v, int32_t n, bool character) {
 }
 }  // namespace
 
-int32_t GetSeRotationIndex() { return g_rotation; }
-void ResetSeRotation() { g_rotation = 0; }
 void ForgetLastVoice() { LastVoice.Entry = -1; }
 void ForgetLastCharacterVoice() { LastVoice.CharacterEntry = 0; }
-int32_t CurrentFixedVoiceChannel() { return LastVoice.FixedChannel; }
-void SetCurrentFixedVoiceChannel(int32_t channel) { LastVoice.FixedChannel = channel; }
 void StartBgmFadeClock() { SoundSettings.BgmFadeStart = NowMs(); }
 
 bool PlaySoundByCode(int32_t code, int32_t n) {

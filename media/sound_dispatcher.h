@@ -26,13 +26,7 @@ bool PlaySoundByCode(int32_t code, int32_t number);
 void TickBgmFade();
 void TickRandomSe();
 void StartBgmFadeClock();
-int32_t GetSeRotationIndex();
 void ForgetLastVoice();
 void ForgetLastCharacterVoice();
-// The fixed voice channel (0-2), or the file or character of the last voice.
-int32_t CurrentFixedVoiceChannel();
-void SetCurrentFixedVoiceChannel(int32_t channel);
-// The rotation index back to 0 (device creation).
-void ResetSeRotation();
 
 

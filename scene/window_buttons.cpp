@@ -1,4 +1,6 @@
 // The message window's bar buttons in the custom choice mode, and the side menu.
+#include "scene/window_buttons.h"
+
 #include <cstdint>
 
 #include "core/game_state.h"

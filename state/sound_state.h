@@ -29,6 +29,9 @@ struct LastVoiceRecord {
   int32_t FixedChannel;
 };
 inline LastVoiceRecord LastVoice{-1, -1, 0, -1, 0};
+// The fixed voice channel (0-2), or the file or character of the last voice.
+inline int32_t CurrentFixedVoiceChannel() { return LastVoice.FixedChannel; }
+inline void SetCurrentFixedVoiceChannel(int32_t channel) { LastVoice.FixedChannel = channel; }
 
 constexpr int kBackgroundSlotCount = 5;
 

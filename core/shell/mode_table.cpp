@@ -13,7 +13,7 @@
 #include "input/story_pointer.h"
 #include "platform/window.h"
 #include "scene/choice_window.h"
-#include "scene/window_layout.h"
+#include "scene/window_buttons.h"
 #include "screens/backlog.h"
 #include "screens/chart.h"
 #include "screens/custom_menu.h"

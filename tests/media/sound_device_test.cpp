@@ -6,11 +6,11 @@
 
 #include "core/game_state.h"
 #include "core/settings.h"
-#include "media/message_sound.h"
 #include "media/sound_device.h"
 #include "media/sound_dispatcher.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "scene/message_sound.h"
 #include "tests/media/sound_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/game_state.h"
 #include "core/settings.h"
 #include "media/background_sounds.h"
-#include "media/message_sound.h"
+#include "scene/message_sound.h"
 #include "scene/message_text.h"
 #include "media/sound_device.h"
 #include "media/sound_dispatcher.h"

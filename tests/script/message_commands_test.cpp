@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "scene/name_plate.h"
+#include "scene/window_buttons.h"
 #include "screens/screen_tables.h"
 #include "script/commands.h"
 #include "script/executor.h"

@@ -1,4 +1,4 @@
-#include "media/message_sound.h"
+#include "scene/message_sound.h"
 
 #include "scene/message_text.h"
 
