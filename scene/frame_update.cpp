@@ -201,7 +201,8 @@ void UpdateScene() {
 
 bool FinishTextOnClick() {
   TransitionRecord& text = Rec(kRecText);
-  TransitionRecord& effect = Overlay(kOvlSyncEffect);
+  // The window text effects and the telop.
+  TransitionRecord& effect = Rec(kRecTelop);
   if (text.State & 0x40) {
     SceneLockGuard lock;
     ForgetRevealPause();

@@ -231,7 +231,7 @@ int Cmd_MoveAllEx(const ScriptArgs& args) {
 }
 
 int Cmd_Reset(const ScriptArgs&) {
-  MessageCellLayout = 0;
+  CellWidthLayout = 0;
   ResetGameState();
   return CommandDone;
 }

@@ -252,7 +252,6 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
       CellWidthLayout = 0;
       m.LayoutKind = 0;
     }
-    MessageCellLayout = CellWidthLayout;
     std::memset(WaitCellList, 0, sizeof WaitCellList);
     n = LayOutPage(text);
     Rec(kRecText).SourceY = n;
@@ -857,7 +856,6 @@ void RestoreMessageWindow() {
   MessageHistory[1] = m;
   MessageBackup = m;
   CellWidthLayout = 0;
-  MessageCellLayout = 0;
 }
 
 void RestoreVoiceArgs() {

@@ -47,8 +47,6 @@ inline int32_t PageEndFlags = 0;
 // Auto-mode delay of the completed page (ms) and the time the page became complete.
 inline int32_t AutoDelay = 0;
 inline uint32_t AutoStartTime = 0;
-// Set by SetMessage when its text is laid out in cells.
-inline uint8_t MessageCellLayout = 0;
 
 enum CommandResult : int {
   CommandHalt = 0,

@@ -187,15 +187,17 @@ TEST_F(UpdFrame, AClickFinishesTheTextReveal) {
   EXPECT_EQ(1, text.Width);
   EXPECT_EQ(0, CurrentTransition);
   EXPECT_EQ(1, ScriptRuns);
-  // A window text effect.
-  OverlayTransitionTable[31].State = 0x80;
+  // A window text effect (record 31): it ends without planting the synchronous-effect mark.
+  OverlayTransitionTable[31].State = 0;
+  TransitionTable[31].State = 0x80;
   text.Rate = 9;
   CurrentTransition = 6;
   ScriptRuns = 0;
   FinishTextOnClick();
   EXPECT_EQ(0, text.State);
   EXPECT_EQ(0, text.Rate);
-  EXPECT_EQ(1, OverlayTransitionTable[31].State);
+  EXPECT_EQ(1, TransitionTable[31].State);
+  EXPECT_EQ(0, OverlayTransitionTable[31].State);
   EXPECT_EQ(0, CurrentTransition);
   EXPECT_EQ(1, ScriptRuns);
 }
