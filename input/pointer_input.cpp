@@ -106,7 +106,8 @@ void RunPageAdvance() {
   {
     SceneLockGuard lock;
     if (IsAdvScriptSet()) {
-      if (ScriptNumber >= 0 && ScriptNumber < kReadMarkScripts && MessageIndex >= 0 &&
+      // A replayed scene leaves no read marks.
+      if (GameMode == kModeStory && ScriptNumber >= 0 && ScriptNumber < kReadMarkScripts && MessageIndex >= 0 &&
           MessageIndex < kReadMarksPerScript)
         ReadMarkTable[ScriptNumber * kReadMarksPerScript + MessageIndex] = 1;
       MessageIndex += 1;

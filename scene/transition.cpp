@@ -326,7 +326,8 @@ int StepBlinds(int32_t n, TransitionRecord& r) {
 void EndPageFade(TransitionRecord& r) {
   SceneLockGuard lock;
   if (ScriptNumber > 99) {
-    if (ScriptNumber < kReadMarkScripts && MessageIndex >= 0 && MessageIndex < kReadMarksPerScript)
+    if (GameMode == kModeStory && ScriptNumber < kReadMarkScripts && MessageIndex >= 0 &&
+        MessageIndex < kReadMarksPerScript)
       ReadMarkTable[ScriptNumber * kReadMarksPerScript + MessageIndex] = 1;
     if (MessageIndex < INT32_MAX) ++MessageIndex;
   }

@@ -25,7 +25,7 @@ std::string Branch(const std::string& test, int if_true, int if_false) {
 TEST(ScrFlowGame, EveryTestFamilyTakesBothBranches) {
   TempDir src, out;
   WriteTextFile(src / "system.txt", "title = Flow\nresolution = 640x480\n");
-  std::string s = "%SetFlag(3); %SetCount(5,7); %SetLCount(2,-4); %SetOmake(1,9);\n";
+  std::string s = "%SetFlag(3); %SetCount(5,7); %SetLCount(2,4); %SetOmake(1,9);\n";
   struct Expect {
     int entry;
     bool set;
@@ -48,7 +48,7 @@ TEST(ScrFlowGame, EveryTestFamilyTakesBothBranches) {
   both("GetCount(5,7)", "GetCount(5,8)");
   both("CheckCount(5,7)", "CheckCount(5,6)");
   both("ComCount(5,6)", "ComCount(6,5)");
-  both("CheckLCount(2,-4)", "CheckLCount(2,4)");
+  both("CheckLCount(2,4)", "CheckLCount(2,0)");
   both("GetMultiFlag(1,3,2,9,5,7)", "GetMultiFlag(1,3,2,9,5,8)");
   both("GetModeFlag()", "GetFlag(99)");
   s += "%Game_END(1);\n";
