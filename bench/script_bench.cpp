@@ -94,21 +94,23 @@ void BM_ExecuteScriptCommand(benchmark::State& state) {
 
 constexpr size_t kArchiveBytes = 10 << 20;
 
-const std::string& ArchivePath() {
-  static const std::string path = [] {
-    std::string p = "/tmp/vnrt-bench-data02-" + std::to_string(::getpid()) + ".odn";
+// The masked archive in the temporary folder, removed again when the benchmark ends.
+struct BenchArchive {
+  std::string path = "/tmp/vnrt-bench-data02-" + std::to_string(::getpid()) + ".odn";
+  BenchArchive() {
     std::vector<uint8_t> bytes(kArchiveBytes);
     const std::string& s = LongScript();
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(s[i % s.size()]);
     UnmaskTextArchive(bytes.data(), bytes.size());
-    FILE* f = std::fopen(p.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    std::atexit([] { std::remove(ArchivePath().c_str()); });
-    return p;
-  }();
-  return path;
-}
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+  }
+  ~BenchArchive() { std::remove(path.c_str()); }
+  BenchArchive(const BenchArchive&) = delete;
+  BenchArchive& operator=(const BenchArchive&) = delete;
+};
 
 void BM_Memcpy10MB(benchmark::State& state) {
   std::vector<char> src(kArchiveBytes, 'x'), dst(kArchiveBytes);
@@ -120,7 +122,8 @@ void BM_Memcpy10MB(benchmark::State& state) {
 }
 
 void BM_LoadTextArchive10MB(benchmark::State& state) {
-  const std::string& path = ArchivePath();
+  const BenchArchive archive;
+  const std::string& path = archive.path;
   for (auto _ : state) {
     TextArchiveBytes a;
     if (LoadTextArchive(path, &a) != TextArchiveStatus::Loaded) {
