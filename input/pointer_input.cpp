@@ -38,6 +38,7 @@
 #include "script/script_store.h"
 #include "script/variables.h"
 #include "state/mode_table.h"
+#include "media/jpeg_movie.h"
 
 namespace {
 constexpr uint32_t kClickGuardMs = 200;

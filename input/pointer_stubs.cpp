@@ -18,8 +18,6 @@ void CloseStandInOptionScreen() {
 }
 }  // namespace
 
-bool SetNameImage(int, int, int) { return true; }
-
 void UpdateCaptionBarHover(int, int) {}
 
 void HoverChangeMenu(int, int) {}
@@ -62,8 +60,3 @@ void ClickSystemMenu(int, int) {}
 bool CancelSystemMenu() { return true; }
 void RunSoundSettingsDialog(int) {}
 
-void StopSoundLineBuffers() {}
-void PauseResumeBgse(bool) {}
-void PauseResumeBgcv(bool) {}
-int GetJpegMovieLastFrame() { return 0; }
-bool HasWindowMovie() { return false; }

@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-// Name plate: loads name picture `entry` unless `keep` is set.
-bool SetNameImage(int entry, int keep, int unused);
 
 // Caption bar: the pointer's y in full screen.
 void UpdateCaptionBarHover(int unused, int y);
@@ -48,12 +46,3 @@ bool CancelSystemMenu();
 // Sound-settings dialogs: runs dialog 106 (two voice channels) or 109 (three), modal.
 void RunSoundSettingsDialog(int dialog);
 
-// Sound lines: every line buffer stopped, not released.
-void StopSoundLineBuffers();
-// Background effects and background voices paused (false) or resumed (true).
-void PauseResumeBgse(bool resume);
-void PauseResumeBgcv(bool resume);
-// Picture-sequence movie: its frame count minus 1.
-int GetJpegMovieLastFrame();
-// Window movie of the option screen's preview: true while one is loaded.
-bool HasWindowMovie();

@@ -31,6 +31,9 @@
 #include "script/script_store.h"
 #include "script/variables.h"
 #include "state/mode_table.h"
+#include "media/background_sounds.h"
+#include "media/jpeg_movie.h"
+#include "media/sound_lines.h"
 
 namespace {
 // The oldest history record a step may reach.

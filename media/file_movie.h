@@ -5,6 +5,8 @@
 
 void StopFileMovie();
 void ReleaseWindowMovie();
+// The option screen's preview: true while a window movie is loaded.
+bool HasWindowMovie();
 // Copy mode of the movie frames into the background (0 off).
 void SetMovieCopyMode(int mode);
 void ReleaseFileMovie();

@@ -3,3 +3,4 @@
 
 bool OpenJpegMovie(int, const char*) { return true; }
 int DecodeJpegMovieFrame(uint8_t*, int) { return 0; }
+int GetJpegMovieLastFrame() { return 0; }

@@ -9,4 +9,5 @@ void StopSoundLine(int) {}
 void CloseJpegMovie() {}
 void StopFileMovie() {}
 void ReleaseWindowMovie() {}
+bool HasWindowMovie() { return false; }
 void CloseAviFrameReader() {}

@@ -2,3 +2,4 @@
 #include "media/sound_lines.h"
 
 int GetSoundLinePosition(int) { return 0; }
+void StopSoundLineBuffers() {}

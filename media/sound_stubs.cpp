@@ -6,3 +6,5 @@
 bool BackgroundSoundCommand(int32_t, int32_t, int32_t) { return true; }
 void PlayBackgroundSound(int32_t, int32_t) {}
 void LoadBgcvFromFile(const std::string&, int32_t, int32_t) {}
+void PauseResumeBgse(bool) {}
+void PauseResumeBgcv(bool) {}

@@ -6,6 +6,7 @@
 #include "input/pointer_stubs.h"
 #include "state/screen_buffers.h"
 #include "state/transitions.h"
+#include "scene/name_plate.h"
 
 int LayOutChoiceText() {
   MessageRecord& current = MessageHistory[0];

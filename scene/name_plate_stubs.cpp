@@ -2,3 +2,4 @@
 #include "scene/name_plate.h"
 
 bool DrawNameWindow(uint8_t*, int) { return true; }
+bool SetNameImage(int, int, int) { return true; }

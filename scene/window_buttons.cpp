@@ -13,6 +13,7 @@
 #include "scene/transition.h"
 #include "scene/window_layout.h"
 #include "script/message_commands.h"
+#include "scene/choice_window.h"
 
 namespace {
 bool BarActive() { return Rec(kRecButtonBar).State != 0; }
@@ -35,10 +36,6 @@ void Highlight(int k) {
   h.State = 1;
   h.Level = 255;
 }
-
-// The custom choice window's own hover and click tests (they arrive with that window).
-void HoverCustomChoiceAreasStandIn(int, int) {}
-void ClickCustomChoiceAreasStandIn(int, int) {}
 }  // namespace
 
 bool HitWindowRecord(int k, int x, int y) {
@@ -75,7 +72,7 @@ bool HoverWindowButtons(int x, int y) {
     }
     if (hit >= 0) Highlight(hit);
   }
-  HoverCustomChoiceAreasStandIn(x, y);
+  HoverChoiceWindowAreas(x, y);
   return true;
 }
 
@@ -115,6 +112,6 @@ bool ClickWindowButtons(int x, int y) {
   } else if (bar && HitWindowRecord(kLayoutVoice, x, y) && ViewedMessageHasVoice()) {
     ReplayHistoryVoice();
   }
-  ClickCustomChoiceAreasStandIn(x, y);
+  ClickChoiceWindowAreas(x, y);
   return true;
 }

@@ -7,6 +7,7 @@
 #include "screens/option_screen.h"
 #include "screens/process_menu.h"
 #include "screens/save_menu.h"
+#include "screens/screen_definition.h"
 #include "screens/sound_dialogs.h"
 #include "screens/system_menu.h"
 #include "screens/window_color.h"
@@ -25,3 +26,5 @@ void FreeOptionImages() {}
 void RefreshFileListWindow() {}
 void FreeChangeMenu() {}
 void ApplyWindowColor() {}
+bool RunScreenDefinition(int, int) { return true; }
+void SetSaveMenuFontColor(int, int, int) {}

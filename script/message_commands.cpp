@@ -27,6 +27,8 @@
 #include "script/script_position.h"
 #include "script/script_store.h"
 #include "script/variables.h"
+#include "screens/screen_definition.h"
+#include "screens/save_menu.h"
 
 namespace {
 // Pages are revealed up to this many cells.
@@ -310,10 +312,6 @@ void ClearWindowRecordsForHide() {
   for (int k : {kRecButtonBar, kRecChartButton, kRecQuickSaveMessage, kRecQuickSaveNotice}) Rec(k).State = 0;
 }
 }  // namespace
-
-// Stand-ins until the menu interpreter and the save and load screen are built.
-bool RunScreenDefinitionStandIn(int, int) { return true; }
-void SetSaveMenuFontColorStandIn(int, int, int) {}
 
 void BuildMessageCellText(const char* text) {
   char* out = MessageCellText;
@@ -731,7 +729,7 @@ int Cmd_SetWindowOption(const ScriptArgs& a) {
   std::memset(ScreenObjectTable, 0, sizeof ScreenObjectTable);
   std::memset(MenuButtonTable, 0, sizeof MenuButtonTable);
   SceneLockGuard lock;
-  RunScreenDefinitionStandIn(a.a[0], 0);
+  RunScreenDefinition(a.a[0], 0);
   Rec(kRecWindowOption).State = 1;
   Rec(kRecWindow).Id = a.a[0];
   WindowOptionFlag = 1;
@@ -792,7 +790,7 @@ int Cmd_CustomWindow(const ScriptArgs& a) {
 }
 
 int Cmd_SetSysFontColor(const ScriptArgs& a) {
-  SetSaveMenuFontColorStandIn(a.a[0], a.a[1], a.a[2]);
+  SetSaveMenuFontColor(a.a[0], a.a[1], a.a[2]);
   return 1;
 }
 

@@ -1,1 +1,0 @@
-// The window layout is built in scene/window_layout.cpp.
