@@ -226,12 +226,15 @@ bool SlideshowLoaderThread(int entry) {
 }
 
 void StartSlideshowLoader(int entry) {
+  // The loader ends by taking the scene: the caller's hold is freed while it is joined.
+  SceneLockRelease free_scene;
   std::lock_guard<std::mutex> guard(g_slide_lock);
   if (g_slide_thread.joinable()) g_slide_thread.join();
   g_slide_thread = std::thread([entry] { SlideshowLoaderThread(entry); });
 }
 
 void JoinSlideshowLoader() {
+  SceneLockRelease free_scene;
   std::lock_guard<std::mutex> guard(g_slide_lock);
   if (g_slide_thread.joinable()) g_slide_thread.join();
 }

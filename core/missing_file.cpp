@@ -3,12 +3,15 @@
 #include <cstdio>
 
 #include "core/game_state.h"
+#include "core/scene_lock.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
 void ShowMissingFileMessage(uint32_t code) {
   char text[32];
   std::snprintf(text, sizeof text, "[0x%08X]", unsigned(code));
+  // Frames go on while the box is open.
+  SceneLockRelease free_scene;
   ShowMessageBox(Sjis("エラーコード") + text, Sjis("ファイルが存在しません。"));
 }
 

@@ -306,37 +306,53 @@ void CreateMovieTexture(int width, int height) {
   g_movie = CreateMovieTextureObject(width, height);
 }
 
-bool PresentFrameDirect3D(int, const uint8_t* frame) {
-  if (!frame) return false;
+FramePresent PrepareFramePresent() {
+  FramePresent p;
   if (TakePresentLostReport()) {
     MarkDeviceLost();
-    return true;
+    p.result = true;
+    return p;
   }
   if (!g_device || !g_picture || !g_movie) {
     MarkDeviceLost();
-    return false;
+    return p;
   }
-  uint8_t* staging = AcquireStagingFrame();
-  if (!staging) return false;
-  ConvertFrameForPresent(frame, staging, ScreenWidth, ScreenHeight);
-  PresentLayout layout = ComputePresentLayout();
+  p.submit = true;
+  p.layout = ComputePresentLayout();
   // The render states follow every creation and every change of the letterbox flag.
   if (AtomicLoad(PresenterState.RenderStatesSet)) {
-    layout.apply_render_states = true;
+    p.layout.apply_render_states = true;
     AtomicStore(PresenterState.RenderStatesSet, uint8_t(0));
   }
-  SubmitStagingFrame(staging, layout);
-  PresentGeometry g;
-  g.scale = layout.scale;
-  g.offset_x = layout.x;
-  g.offset_y = layout.y;
+  PresentGeometry& g = p.geometry;
+  g.scale = p.layout.scale;
+  g.offset_x = p.layout.x;
+  g.offset_y = p.layout.y;
   g.letterbox = PresenterState.Letterbox != 0;
-  g.window_width = layout.backbuffer_width;
-  g.window_height = layout.backbuffer_height;
+  g.window_width = p.layout.backbuffer_width;
+  g.window_height = p.layout.backbuffer_height;
   g.picture_width = ScreenWidth;
   g.picture_height = ScreenHeight;
-  PublishPresentGeometry(g);
+  return p;
+}
+
+bool SubmitFramePresent(const uint8_t* frame, const FramePresent& p) {
+  if (!p.submit) return p.result;
+  uint8_t* staging = AcquireStagingFrame();
+  if (!staging) {
+    // The render states wait for the next frame that is handed over.
+    if (p.layout.apply_render_states) AtomicStore(PresenterState.RenderStatesSet, uint8_t(1));
+    return false;
+  }
+  ConvertFrameForPresent(frame, staging, ScreenWidth, ScreenHeight);
+  SubmitStagingFrame(staging, p.layout);
+  PublishPresentGeometry(p.geometry);
   return true;
+}
+
+bool PresentFrameDirect3D(int, const uint8_t* frame) {
+  if (!frame) return false;
+  return SubmitFramePresent(frame, PrepareFramePresent());
 }
 
 void ClearAndPresent() { ClearAndPresentDevice(); }

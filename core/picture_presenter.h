@@ -16,6 +16,16 @@ void ReleaseDeviceObjects();
 void CreateMovieTexture(int width, int height);
 // Render thread: converts the frame and hands it to the main thread.
 bool PresentFrameDirect3D(int unused, const uint8_t* frame);
+// PresentFrameDirect3D in two steps: what the present needs of the records (under the
+// scene lock), then the conversion and the hand-over (outside it).
+struct FramePresent {
+  bool submit = false;  // convert and hand over
+  bool result = false;  // the answer when nothing is handed over
+  PresentLayout layout;
+  PresentGeometry geometry;
+};
+FramePresent PrepareFramePresent();
+bool SubmitFramePresent(const uint8_t* frame, const FramePresent& present);
 void ClearAndPresent();
 // Main thread, under the scene lock: a device for a mode.
 void SetPresentationMode(int width, int height, bool windowed);

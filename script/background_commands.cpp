@@ -452,7 +452,8 @@ int Cmd_WaitScreen(const ScriptArgs&) {
   while (running() && !IsScreenEffectActive()) {
     StepSlideshow();
     if (IsScreenEffectActive()) break;
-    SleepMs(1);
+    // Each 1-ms pass sleeps with the scene free, so frames keep coming.
+    YieldSceneLock(1);
   }
   SceneLockGuard lock;
   EndSlideshow();

@@ -303,7 +303,8 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
       return 1;
     }
   }
-  // A page without cells: the box, and the script goes on.
+  // A page without cells: the box (frames go on while it is open), and the script goes on.
+  SceneLockRelease free_scene;
   ShowMessageBox(Sjis(kEmptyMessageText), Sjis(kEmptyMessageCaption));
   return 1;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer with leak checking, and the scene-lock stress test under
-# ThreadSanitizer.
+# and UndefinedBehaviorSanitizer with leak checking, and a build under ThreadSanitizer that
+# runs the whole suite and the demo game on the real clock with the free-running render
+# thread.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,5 +22,13 @@ cmake --build build-asan -j "$JOBS"
   ctest --output-on-failure -j "$JOBS" --timeout 600)
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNRT_TSAN=ON -DVNRT_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$JOBS" --target vnrt_tests
-TSAN_OPTIONS=halt_on_error=1 build-tsan/vnrt_tests --gtest_filter='SceneLock*'
+cmake --build build-tsan -j "$JOBS"
+export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp"
+(cd build-tsan && ctest --output-on-failure -j "$JOBS" --timeout 900)
+
+# The demo game on a copy (its data folder does not persist), clicked into every 40 turns.
+play=$(mktemp -d)
+trap 'rm -rf "$play"' EXIT
+cp -r build-tsan/demo-game "$play/game"
+for turn in $(seq 40 40 600); do echo "$turn click 500 600"; done >"$play/input.txt"
+build-tsan/vnrt-run --realtime --turns 600 --input "$play/input.txt" "$play/game"

@@ -57,6 +57,7 @@ void FastForwardRun() {
   SkipFlag = 0;
   // The run also ends on quit, at the end of the script set and at the statement limit.
   for (int n = 0; n < kFastForwardLimit; ++n) {
+    if (n > 0) YieldSceneLock();
     if (ExecuteSkipCommand() == CommandStopPoint) break;
     if (AtomicLoad(QuitRequested)) break;
   }
@@ -88,6 +89,7 @@ bool StepScript() {
   }
   if (!CurrentMessageRead() && SkipReadOnly == 1 && CtrlHeld() && ClickWaitCount != 0) return true;
   for (int n = 0; n < kFastForwardLimit; ++n) {
+    if (n > 0) YieldSceneLock();
     if (AtomicLoad(QuitRequested)) break;
     int r = ExecuteScriptCommand();
     if (r == CommandDone) {
@@ -124,24 +126,27 @@ bool RunLogicTurn() {
     ClearDeviceLost();
   }
   WaitRenderCatchUp();
-  if (FullScreen) {
-    int w = 0, h = 0;
-    GetGameWindowClientSize(&w, &h);
-    int dw = 0, dh = 0;
-    GetDesktopSize(&dw, &dh);
-    if ((w != dw || h != dh) && w != 0 && h != 0 && !IsGameWindowMinimized()) {
-      SceneLockGuard lock;
-      StopFileMovie();
-      EnterFullScreen();
-      MinimizeGameWindow();
+  {
+    // The whole turn holds the scene; a frame waits for its end.
+    SceneLockGuard lock;
+    if (FullScreen) {
+      int w = 0, h = 0;
+      GetGameWindowClientSize(&w, &h);
+      int dw = 0, dh = 0;
+      GetDesktopSize(&dw, &dh);
+      if ((w != dw || h != dh) && w != 0 && h != 0 && !IsGameWindowMinimized()) {
+        StopFileMovie();
+        EnterFullScreen();
+        MinimizeGameWindow();
+      }
     }
+    UpdateScene();
+    if (EffectsSimple == 1) SkipTransition();
+    if ((GameMode == kModeStory || GameMode == kModeReplay) && CtrlHeld())
+      CtrlFastForward();
+    else
+      StepScript();
   }
-  UpdateScene();
-  if (EffectsSimple == 1) SkipTransition();
-  if ((GameMode == 0 || GameMode == 1) && CtrlHeld())
-    CtrlFastForward();
-  else
-    StepScript();
   RefreshFileListWindow();
   if (IsLockstep()) {
     RunLockstepFrame();
@@ -152,6 +157,7 @@ bool RunLogicTurn() {
     return true;
   }
   WaitAndPresent(t0 + 33, false);
+  if (g_frame_hook) g_frame_hook(turn);
   return true;
 }
 
@@ -166,6 +172,7 @@ void RunMessageLoop() {
     }
     PlatformEvent ev;
     if (PollEvent(&ev)) {
+      SceneLockGuard lock;
       MainWindowProc(ev);
       continue;
     }

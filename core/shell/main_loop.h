@@ -18,5 +18,6 @@ uint64_t LogicTurnCount();
 // Called by the message loop before the events of each turn are read (headless runner).
 using TurnHook = void (*)(uint64_t turn);
 void SetTurnHook(TurnHook hook);
-// Called after each turn's frame in lockstep (frame capture).
+// Called after each turn's frame (frame capture): in lockstep after the turn's own frame,
+// otherwise after the turn's wait.
 void SetFrameHook(TurnHook hook);

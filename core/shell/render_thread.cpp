@@ -24,12 +24,17 @@ std::condition_variable g_step_cv;
 uint64_t g_requested = 0;
 uint64_t g_done = 0;
 
-// One frame: compose by mode and present. False when the scene was held or rendering is off.
+// One frame: composed by mode under the scene lock (waiting for a logic turn in
+// progress), then converted and handed over outside it. False when rendering is off.
 bool RenderOneFrame() {
-  if (!TryBeginFrame()) return false;
+  if (!BeginFrame()) return false;
   ComposeFrameByMode();
   g_composed.fetch_add(1, std::memory_order_relaxed);
-  if (AtomicLoad(RenderEnabled) == 1 || AtomicLoad(GameMode) == kModeMovie) PresentFrameDirect3D(0, FrameBuffer);
+  const bool present = AtomicLoad(RenderEnabled) == 1 || AtomicLoad(GameMode) == kModeMovie;
+  FramePresent frame;
+  if (present) frame = PrepareFramePresent();
+  EndCompose();
+  if (present) SubmitFramePresent(FrameBuffer, frame);
   EndFrame();
   ResetLogicLead();
   return true;
@@ -77,7 +82,10 @@ void StopRenderThread() {
     g_running.store(false, std::memory_order_release);
   }
   g_step_cv.notify_all();
+  // The caller may hold the scene: a frame that waits for it gives up.
+  StopFrames(true);
   if (g_thread.joinable()) g_thread.join();
+  StopFrames(false);
 }
 
 bool IsRenderThreadRunning() { return g_running.load(); }
@@ -86,6 +94,7 @@ void SetLockstep(bool on) { g_lockstep.store(on, std::memory_order_release); }
 bool IsLockstep() { return g_lockstep.load(std::memory_order_acquire); }
 
 void RunLockstepFrame() {
+  SceneLockRelease free_scene;
   std::unique_lock<std::mutex> lock(g_step_lock);
   if (!g_running.load()) return;
   const uint64_t want = ++g_requested;

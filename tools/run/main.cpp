@@ -1,5 +1,6 @@
 // vnrt-run: starts a game folder exactly as the game program does, headless, on the
-// virtual clock in lockstep (33 ms a turn, one frame a turn).
+// virtual clock in lockstep (33 ms a turn, one frame a turn), or with --realtime on the
+// real clock with the free-running render thread.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/scene_lock.h"
 #include "core/shell/main_loop.h"
 #include "core/screen_buffers.h"
 #include "core/shell/startup.h"
@@ -32,6 +34,7 @@ struct Options {
   long long every = 1;
   int desktop_w = 1920, desktop_h = 1080;
   uint32_t seed = 12345;
+  bool realtime = false;
 };
 
 Options g_opt;
@@ -44,7 +47,7 @@ uint64_t g_last_written_turn = 0;
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "vnrt-run: %s\n", why);
   std::fprintf(stderr,
-               "usage: vnrt-run [--turns N] [--input FILE] [--frames DIR [--every K]] [--audio FILE.wav] [--desktop WxH] "
+               "usage: vnrt-run [--realtime] [--turns N] [--input FILE] [--frames DIR [--every K]] [--audio FILE.wav] [--desktop WxH] "
                "[--seed N] "
                "GAME_DIR\n");
   std::exit(2);
@@ -135,7 +138,11 @@ void OnTurn(uint64_t turn) {
 void OnFrame(uint64_t turn) {
   if (g_opt.frames.empty() || !FrameBuffer) return;
   const size_t size = size_t(ScreenWidth) * ScreenHeight * 3;
-  g_last_frame.assign(FrameBuffer, FrameBuffer + size);
+  {
+    // With --realtime the render thread may be composing: the last composed frame.
+    SceneLockGuard lock;
+    g_last_frame.assign(FrameBuffer, FrameBuffer + size);
+  }
   g_last_frame_turn = turn;
   if (turn % uint64_t(g_opt.every) == 0) WriteFrame(turn, g_last_frame.data());
 }
@@ -160,6 +167,7 @@ int main(int argc, char** argv) {
     else if (a == "--frames") g_opt.frames = next();
     else if (a == "--audio") g_opt.audio = next();
     else if (a == "--every") g_opt.every = std::max(1LL, ParseNumber(next(), "bad --every"));
+    else if (a == "--realtime") g_opt.realtime = true;
     else if (a == "--seed") g_opt.seed = uint32_t(ParseNumber(next(), "bad --seed"));
     else if (a == "--desktop") {
       const char* v = next();
@@ -199,7 +207,7 @@ int main(int argc, char** argv) {
   char lock_dir[] = "/tmp/vnrt-run-XXXXXX";
   if (mkdtemp(lock_dir)) SetInstanceLockFolder(lock_dir);
   StartupOptions options;
-  options.lockstep = true;
+  options.lockstep = !g_opt.realtime;
   options.has_seed = true;
   options.seed = g_opt.seed;
   SetStartupOptions(options);
