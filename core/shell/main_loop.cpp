@@ -65,11 +65,11 @@ void FastForwardRun() {
 
 void CtrlFastForward() {
   if (ScriptRuns == 1) {
-    if (GameMode == 1 || ReadRuleHolds()) FastForwardRun();
+    if (GameMode == kModeReplay || ReadRuleHolds()) FastForwardRun();
     else StepScript();
     return;
   }
-  if (GameMode == 1) SimulatedClick(true);
+  if (GameMode == kModeReplay) SimulatedClick(true);
   else if (ReadRuleHolds()) SimulatedClick(false);
 }
 }  // namespace
@@ -79,9 +79,9 @@ bool NoOpHook(int) { return true; }
 
 bool StepScript() {
   if (GameMode == kModeOption || GameMode == kModeConfirm || ScriptRuns == 0) return true;
-  if (TempMovieRecord.Active != 0 && (TransitionTable[1].State & (kStateLoopingMovie | kStateOneShotMovie)))
+  if (TempMovieRecord.Active != 0 && (Rec(kRecBackground).State & (kStateLoopingMovie | kStateOneShotMovie)))
     TickTempMovieLoop();
-  const bool story = GameMode == 0 || GameMode == 1;
+  const bool story = IsStoryMode(GameMode);
   const bool loop = story && (CtrlHeld() || SkipFlag);
   if (!loop) {
     ExecuteScriptCommand();
