@@ -371,6 +371,12 @@ bool DoSystemCommand(void*, int id) {
 
 void SetReturnMenuCaption(const char*, int script) { JumpTargetScript = script; }
 
+void OnWindowClose() {
+  if (GameMode == kModeConfirm) return;
+  if (IsGameWindowMinimized()) RestoreGameWindow();
+  OpenConfirmBox(2, 0);
+}
+
 void PollKeyboard() {
   EnterRepeatCount -= 1;
   if (!IsGameWindowForeground()) return;

@@ -15,6 +15,8 @@ constexpr int kCommandLoadScreen = 40067;
 // Executes one system command (40001 history back, 40002 history forward, ...); other
 // ids do nothing.
 bool DoSystemCommand(void* window, int id);
+// The window is to be closed: the quit question, unless it is open already.
+void OnWindowClose();
 // Reads the keys once a turn while the game window is in front.
 void PollKeyboard();
 // The end of the title-return fade: the script to jump to.

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include <SDL.h>
+
 namespace {
 std::atomic<bool> g_virtual{false};
 std::atomic<uint32_t> g_virtual_now{kClockBaseMs};
@@ -42,3 +44,5 @@ void MarkMainThread() { g_main_thread.store(std::this_thread::get_id()); }
 bool IsMainThread() { return g_main_thread.load() == std::this_thread::get_id(); }
 
 void SetTimerResolution(bool) {}
+
+void RaiseThreadPriority() { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH); }

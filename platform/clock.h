@@ -22,5 +22,7 @@ bool IsMainThread();
 
 // Timer resolution: Linux timers are already fine-grained; kept for the call sites.
 void SetTimerResolution(bool fine);
+// Asks for a raised priority of the calling thread; where the system refuses, nothing changes.
+void RaiseThreadPriority();
 
 constexpr uint32_t kClockBaseMs = 10000000;

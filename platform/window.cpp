@@ -269,6 +269,23 @@ bool PollEvent(PlatformEvent* ev) {
   return false;
 }
 
+bool TakeCloseEvent() {
+  {
+    std::lock_guard<std::mutex> guard(g_inject_lock);
+    for (auto it = g_injected.begin(); it != g_injected.end(); ++it) {
+      if (it->type == EventType::Close) {
+        g_injected.erase(it);
+        return true;
+      }
+    }
+  }
+  if (!g_video) return false;
+  SDL_PumpEvents();
+  SDL_Event e;
+  // The last window's close arrives as a quit request too.
+  return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1;
+}
+
 void InjectEvent(const PlatformEvent& ev) {
   std::lock_guard<std::mutex> guard(g_inject_lock);
   g_injected.push_back(ev);

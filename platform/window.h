@@ -61,6 +61,9 @@ void StopTextInput();
 
 // Next waiting event (injected events first); false when none waits.
 bool PollEvent(PlatformEvent* ev);
+// Inside a long wait: reads the window system's queue (so the window keeps answering) and
+// takes out a request to close the window; every other event stays queued in its order.
+bool TakeCloseEvent();
 // Test and runner input: queued as if it came from the window system.
 void InjectEvent(const PlatformEvent& ev);
 

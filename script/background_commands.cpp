@@ -22,6 +22,7 @@
 #include "script/executor.h"
 #include "script/movie_script.h"
 #include "script/variables.h"
+#include "input/system_commands.h"
 
 namespace {
 
@@ -452,8 +453,10 @@ int Cmd_WaitScreen(const ScriptArgs&) {
   while (running() && !IsScreenEffectActive()) {
     StepSlideshow();
     if (IsScreenEffectActive()) break;
-    // Each 1-ms pass sleeps with the scene free, so frames keep coming.
+    // Each 1-ms pass sleeps with the scene free, so frames keep coming; the window keeps
+    // answering and may be closed, other input waits for the turns after.
     YieldSceneLock(1);
+    if (TakeCloseEvent()) OnWindowClose();
   }
   SceneLockGuard lock;
   EndSlideshow();

@@ -49,6 +49,7 @@ void ComposeFrameByMode() {
 void RenderThreadMain() {
   MarkRenderThread();
   SetTimerResolution(true);
+  RaiseThreadPriority();
   while (g_running.load(std::memory_order_acquire)) {
     if (g_lockstep.load(std::memory_order_acquire)) {
       std::unique_lock<std::mutex> lock(g_step_lock);

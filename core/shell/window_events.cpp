@@ -42,12 +42,6 @@ void FullScreenSwitch() {
   EnterFullScreen();
 }
 
-void OnClose() {
-  if (GameMode == kModeConfirm) return;
-  if (IsGameWindowMinimized()) RestoreGameWindow();
-  OpenConfirmBox(2, 0);
-}
-
 void OnWheel(int delta) {
   if (delta == 0) return;  // a horizontal-only turn
   if (const WheelHandler wheel = ModeRowOf(GameMode).Wheel) wheel(delta);
@@ -139,7 +133,7 @@ void Activate(bool active) {
 void MainWindowProc(const PlatformEvent& ev) {
   switch (ev.type) {
     case EventType::Close:
-      OnClose();
+      OnWindowClose();
       break;
     case EventType::LeftDown:
       if (!CancelSkip()) OnLeftClick(CursorPosition.X, CursorPosition.Y);

@@ -376,6 +376,28 @@ TEST_F(UpdBackground, EndingASlideshow) {
   EXPECT_EQ(0, TransitionTable[30].State);
 }
 
+TEST_F(UpdBackground, ClosingTheWindowEndsAWaitForTheSlideshow) {
+  Cmd_ScreenBackGround(Args({0, 3, 0, 100, 2}));
+  TransitionRecord& slideshow = TransitionTable[30];
+  ASSERT_NE(0, slideshow.State);
+  // A click queued before the close stays for the turns after the wait.
+  PlatformEvent click;
+  click.type = EventType::LeftDown;
+  InjectEvent(click);
+  PlatformEvent close;
+  close.type = EventType::Close;
+  InjectEvent(close);
+  const uint32_t before = NowMs();
+  EXPECT_EQ(CommandHalt, Cmd_WaitScreen(Args({})));
+  EXPECT_LT(int32_t(NowMs() - before), 100);
+  EXPECT_NE(0, AtomicLoad(QuitRequested));
+  PlatformEvent got;
+  ASSERT_TRUE(PollEvent(&got));
+  EXPECT_EQ(EventType::LeftDown, got.type);
+  EXPECT_FALSE(PollEvent(&got));
+  AtomicStore(QuitRequested, int32_t(0));
+}
+
 TEST_F(UpdBackground, ScrollBackGroundSidesAndSteps) {
   struct Case {
     int side, step;
