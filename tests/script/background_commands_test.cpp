@@ -78,31 +78,17 @@ class UpdBackground : public ::testing::Test {
     rule_.assign(ScreenBufferSize(), 0);
     ArchiveReadBuffer = read_.data();
     RuleMaskBuffer = rule_.data();
+    // The scene has reset the engine; the script runs, the window is in front.
     ScriptRuns = 1;
-    GameMode = 0;
-    EffectsSimple = 0;
-    SkipForbidden = 0;
-    AtomicStore(QuitRequested, int32_t(0));
-    NegaState = NegaLevel = NegaStep = NegaRulePicture = 0;
-    SlideshowRunning = 0;
-    BackgroundPictureShown = -1;
-    std::memset(FlagTable, 0, sizeof FlagTable);
-    std::memset(OmakeTable, 0, sizeof OmakeTable);
-    ResetKeyState();
     SetFocusOverride(1);
   }
   void TearDown() override {
-    ResetKeyState();
     SetFocusOverride(-1);
     ArchiveReadBuffer = nullptr;
     RuleMaskBuffer = nullptr;
     cwd_.reset();
     scene_.reset();
-    SkipFlag = 0;
-    EffectsSimple = 0;
-    SkipForbidden = 0;
-    NegaState = NegaLevel = NegaStep = NegaRulePicture = 0;
-    SlideshowRunning = 0;
+    ResetEngineForTest();
     FreeImageScratch();
   }
   static void Ctrl(bool down) {

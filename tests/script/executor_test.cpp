@@ -9,6 +9,7 @@
 #include "script/executor.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
+#include "tests/engine_reset.h"
 
 namespace {
 void InstallSystemScript(const std::string& body) {
@@ -19,20 +20,10 @@ void InstallSystemScript(const std::string& body) {
 
 class ScrExecutor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    GameMode = 7;
-    ScriptRuns = 1;
-    SkipFlag = 0;
-    StatementCount = 0;
-    ClickWaitCount = 0;
-    AtomicStore(QuitRequested, int32_t(0));
-    ResetKeyState();
-  }
+  void SetUp() override { ResetEngineForTest(); }
   void TearDown() override {
     ReleaseScriptSets();
-    GameMode = 7;
-    SkipFlag = 0;
-    ScriptRuns = 1;
+    ResetEngineForTest();
   }
 };
 }  // namespace

@@ -40,21 +40,8 @@ std::string Repeat(const char* utf8, int n) {
 class MsgCommands : public ::testing::Test {
  protected:
   MsgCommands() : scene_(1024, 768) {}
-  void SetUp() override {
-    SetMessageBoxMode(MessageBoxMode::Record);
-    TakeRecordedMessageBoxes();
-    ResetKeyState();
-    ReadTextMode = 1;
-    ModeFlag = 1;
-    MessageIndex = 0;
-    ScriptNumber = 0;
-    AdvSetActive = 0;
-    CallFrame = CallFrameData{};
-    ScriptFontPosition = {};
-    PendingName = {};
-    CustomWindowFlag = 0;
-    std::memset(ReadMarkTable, 0, sizeof ReadMarkTable);
-  }
+  // The scene fixture has reset the engine.
+  void SetUp() override { SetMessageBoxMode(MessageBoxMode::Record); }
   void TearDown() override {
     TakeRecordedMessageBoxes();
     EXPECT_EQ(GetLogicLockCount(), 0);
