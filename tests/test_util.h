@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
+
 // A fresh folder under /tmp, removed with its contents when the object goes.
 class TempDir {
  public:
@@ -35,6 +37,11 @@ struct ProgramResult {
   std::string out;
   std::string err;
 };
+// A key pressed or let go as if the window system delivered the event; the queue is emptied.
+void PressKey(Key key, bool down);
+// Ctrl held down or let go.
+void HoldCtrl(bool down);
+
 // Runs a program with an argument vector (no shell), capturing its output.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 

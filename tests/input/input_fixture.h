@@ -23,6 +23,7 @@
 #include "script/script_store.h"
 #include "script/variables.h"
 #include "tests/scene/scene_fixture.h"
+#include "tests/test_util.h"
 
 class InputScene : public SceneFixture {
  public:
@@ -56,13 +57,5 @@ class InputScene : public SceneFixture {
   static void SetText(int record, const char* text) { SetMessageText(&MessageHistory[record], text); }
 
   // Key state as if the window system delivered the event.
-  static void Key(::Key key, bool down) {
-    PlatformEvent ev;
-    ev.type = down ? EventType::KeyDown : EventType::KeyUp;
-    ev.key = key;
-    InjectEvent(ev);
-    PlatformEvent got;
-    while (PollEvent(&got)) {
-    }
-  }
+  static void Key(::Key key, bool down) { PressKey(key, down); }
 };

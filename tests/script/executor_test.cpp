@@ -10,6 +10,7 @@
 #include "script/script_position.h"
 #include "script/script_store.h"
 #include "tests/engine_reset.h"
+#include "tests/test_util.h"
 
 namespace {
 void InstallSystemScript(const std::string& body) {
@@ -125,15 +126,7 @@ TEST_F(ScrExecutor, SkipTests) {
     SkipForbidden = c.forbidden ? 1 : 0;
     SetFocusOverride(c.in_front ? 1 : 0);
     ResetKeyState();
-    if (c.ctrl) {
-      PlatformEvent ev{};
-      ev.type = EventType::KeyDown;
-      ev.key = Key::Ctrl;
-      InjectEvent(ev);
-      PlatformEvent got;
-      while (PollEvent(&got)) {
-      }
-    }
+    if (c.ctrl) HoldCtrl(true);
     EXPECT_EQ(SkipTestHoldsUnlessForbidden(), c.skip_test);
     EXPECT_EQ(KeyTestHoldsUnlessForbidden(), c.key_test);
     if (!c.forbidden) {
