@@ -535,11 +535,7 @@ TEST_F(MsgCommands, EraseCommandsFadeOrClearAtOnce) {
 namespace {
 TEST(MsgTokenizer, DefinitionRulesAgreeWithTheByteByByteReader) {
   const char alphabet[] = "%(),;-\"$0123456789 aZ\n";
-  uint32_t seed = 99;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
+  TestRandom next(99);
   for (int round = 0; round < 20000; ++round) {
     std::string text = round % 2 ? "%SetWindowPos(" : "";
     const int length = int(next() % 70);

@@ -307,11 +307,7 @@ TEST_F(ScrStore, ReturnFromCallScript) {
 
 TEST_F(ScrStore, NoScanLeavesTheSetOnAnyBytes) {
   const char alphabet[] = "%%((;;\"\"#,-0123456789 aSetAddLoadPosCP_Start\x82\xa0";
-  uint32_t seed = 99;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
+  TestRandom next(99);
   for (int round = 0; round < 300; ++round) {
     std::string body;
     const int length = int(next() % 400);
