@@ -63,6 +63,18 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadTextFile(out_path), ReadTextFile(err_path)};
 }
 
+void PressKey(Key key, bool down) {
+  PlatformEvent ev{};
+  ev.type = down ? EventType::KeyDown : EventType::KeyUp;
+  ev.key = key;
+  InjectEvent(ev);
+  PlatformEvent got;
+  while (PollEvent(&got)) {
+  }
+}
+
+void HoldCtrl(bool down) { PressKey(Key::Ctrl, down); }
+
 std::string UnmaskedTextArchive(const std::vector<std::string>& entries) {
   std::string dir, body;
   char rec[17];

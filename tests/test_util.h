@@ -1,7 +1,10 @@
 // Small helpers shared by the tests.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/window.h"
 
 // A fresh folder under /tmp, removed with its contents when the object goes.
 class TempDir {
@@ -35,6 +38,24 @@ struct ProgramResult {
   std::string out;
   std::string err;
 };
+// A key pressed or let go as if the window system delivered the event; the queue is emptied.
+void PressKey(Key key, bool down);
+// Ctrl held down or let go.
+void HoldCtrl(bool down);
+
+// A small repeatable random source of the fuzz-style tests: next() gives 0..32767.
+class TestRandom {
+ public:
+  explicit TestRandom(uint32_t seed) : seed_(seed) {}
+  uint32_t operator()() {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return (seed_ >> 16) & 0x7fff;
+  }
+
+ private:
+  uint32_t seed_;
+};
+
 // Runs a program with an argument vector (no shell), capturing its output.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 

@@ -11,6 +11,7 @@
 #include "script/movie_script.h"
 #include "script/picture_font.h"
 #include "tests/scene/scene_fixture.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -360,18 +361,6 @@ TEST(ScnComposeScene, IntoBackgroundCopiesTheFrame) {
   const std::vector<uint8_t> want = Blended(zero.data(), BackGroundBuffer, 255);
   EXPECT_EQ(0, std::memcmp(FrameBuffer, want.data(), want.size()));
 }
-
-namespace {
-void HoldCtrl(bool down) {
-  PlatformEvent ev;
-  ev.type = down ? EventType::KeyDown : EventType::KeyUp;
-  ev.key = Key::Ctrl;
-  InjectEvent(ev);
-  PlatformEvent out;
-  while (PollEvent(&out)) {
-  }
-}
-}  // namespace
 
 // With Ctrl held the text has no shadow and the page-wait icon is not shown.
 TEST(ScnComposeCtrl, DropsShadowAndIcon) {

@@ -14,6 +14,7 @@
 #include "core/screen_buffers.h"
 #include "core/system_ini.h"
 #include "platform/system.h"
+#include "tests/engine_reset.h"
 #include "tests/test_util.h"
 #include "tools/pack/picture_pack.h"
 
@@ -55,8 +56,7 @@ class PicScreen : public ::testing::Test {
     saved_read_ = ArchiveReadBuffer;
     saved_layer_ = LayerImage1;
     UseScreen(16, 4);
-    TakeRecordedMessageBoxes();
-    AtomicStore(QuitRequested, int32_t(0));
+    ResetEngineForTest();
   }
   void TearDown() override {
     FreeImageScratch();
@@ -64,8 +64,7 @@ class PicScreen : public ::testing::Test {
     ScreenHeight = saved_h_;
     ArchiveReadBuffer = saved_read_;
     LayerImage1 = saved_layer_;
-    AtomicStore(QuitRequested, int32_t(0));
-    TakeRecordedMessageBoxes();
+    ResetEngineForTest();
   }
   void UseScreen(int w, int h) {
     ScreenWidth = w;

@@ -18,44 +18,29 @@
 #include "platform/presenter.h"
 #include "platform/window.h"
 #include "scene/transition.h"
+#include "tests/engine_reset.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
 
-// Every global the presenter reads, saved and restored around each test; the fake device on.
+// The engine reset around each test and the screen size put back; the fake device on.
 class PicPresenter : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_state_ = PresenterState;
-    saved_ = {ScreenWidth, ScreenHeight, WindowedWidth, FullScreen, AltTabAllowed, StretchedFullScreen,
-              DesktopAspect4x3, MouseScale, MovieState, GameMode, SkipFlag, KeyUpLatch, TransitionTable[14],
-              TransitionTable[17], DesktopSize};
+    saved_w_ = ScreenWidth;
+    saved_h_ = ScreenHeight;
+    ResetEngineForTest();
     MarkMainThread();
     UseFakePresenter(true);
-    AtomicStore(QuitRequested, int32_t(0));
     Use(1024, 768, 1920, 1080);
   }
   void TearDown() override {
     ReleaseDirect3D();
     UseFakePresenter(false);
     SetDesktopSizeOverride(0, 0);
-    PresenterState = saved_state_;
-    ScreenWidth = saved_.w;
-    ScreenHeight = saved_.h;
-    WindowedWidth = saved_.windowed_width;
-    FullScreen = saved_.full;
-    AltTabAllowed = saved_.alt_tab;
-    StretchedFullScreen = saved_.stretched;
-    DesktopAspect4x3 = saved_.aspect;
-    MouseScale = saved_.mouse_scale;
-    MovieState = saved_.movie;
-    GameMode = saved_.mode;
-    SkipFlag = saved_.skip;
-    KeyUpLatch = saved_.latch;
-    TransitionTable[14] = saved_.r14;
-    TransitionTable[17] = saved_.r17;
-    DesktopSize = saved_.desktop;
-    AtomicStore(QuitRequested, int32_t(0));
+    ScreenWidth = saved_w_;
+    ScreenHeight = saved_h_;
+    ResetEngineForTest();
   }
   // A game of w x h on a desktop of dw x dh, windowed, presenter started as at start-up.
   void Use(int w, int h, int dw, int dh) {
@@ -91,16 +76,7 @@ class PicPresenter : public ::testing::Test {
   Bytes frame_;
 
  private:
-  struct Saved {
-    int32_t w, h, windowed_width;
-    uint8_t full, alt_tab, stretched, aspect;
-    float mouse_scale;
-    int32_t movie, mode;
-    uint8_t skip, latch;
-    TransitionRecord r14, r17;
-    DesktopSizeRecord desktop;
-  } saved_{};
-  PresenterStateRecord saved_state_{};
+  int32_t saved_w_ = 0, saved_h_ = 0;
 };
 }  // namespace
 

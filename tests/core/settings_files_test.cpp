@@ -9,6 +9,7 @@
 #include "screens/window_color.h"
 #include "script/variables.h"
 #include "tests/test_util.h"
+#include "tests/engine_reset.h"
 
 namespace {
 void SetTitle(const char* title) {
@@ -23,12 +24,13 @@ struct SettingsFiles : testing::Test {
     WriteTextFile(dir / "data/.keep", "");
     cwd = std::make_unique<ScopedWorkingFolder>(dir.path());
     SetTitle("Kana");
+    ResetEngineForTest();
     ApplyBuiltInSettings();
   }
   void TearDown() override {
     cwd.reset();
     SetTitle("");
-    ApplyBuiltInSettings();
+    ResetEngineForTest();
   }
   std::vector<uint8_t> Read(const char* path) {
     std::vector<uint8_t> v;

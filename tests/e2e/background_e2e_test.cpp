@@ -11,6 +11,7 @@
 #include "core/cpu.h"
 #include "platform/png_io.h"
 #include "scene/transition.h"
+#include "tests/e2e/e2e_util.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -30,13 +31,11 @@ Bytes Solid(const uint8_t* c) {
 
 // A frame's bytes in picture order (red, green, blue, rows top-down).
 Bytes ReadFrame(const std::string& dir, int turn) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame-%06d.png", turn);
-  int w = 0, h = 0;
-  Bytes rgba, rgb;
-  if (!ReadPngRgba(dir + name, &w, &h, &rgba) || w != kW || h != kH) return rgb;
-  rgb.reserve(size_t(w) * h * 3);
-  for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+  const FramePicture f = ReadTurnFrame(dir, turn);
+  Bytes rgb;
+  if (f.w != kW || f.h != kH) return rgb;
+  rgb.reserve(size_t(f.w) * f.h * 3);
+  for (size_t i = 0; i < f.rgba.size(); i += 4) rgb.insert(rgb.end(), {f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]});
   return rgb;
 }
 

@@ -12,6 +12,7 @@
 #include "input/confirm_box.h"
 #include "platform/png_io.h"
 #include "scene/frame_update.h"
+#include "tests/e2e/e2e_util.h"
 #include "tests/input/input_fixture.h"
 #include "tests/test_util.h"
 
@@ -69,14 +70,7 @@ int NewMarks(const GameRun& base, const GameRun& r) {
   return n;
 }
 
-Bytes Frame(const std::string& dir, int turn) {
-  char name[64];
-  std::snprintf(name, sizeof name, "/frame-%06d.png", turn);
-  int w = 0, h = 0;
-  Bytes rgba;
-  EXPECT_TRUE(ReadPngRgba(dir + name, &w, &h, &rgba)) << name;
-  return rgba;
-}
+Bytes Frame(const std::string& dir, int turn) { return ReadTurnFrame(dir, turn).rgba; }
 
 class InpEndToEnd : public testing::Test {
  protected:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_io.h"
+#include "tests/e2e/e2e_util.h"
 #include "tests/test_util.h"
 
 // A story page in the custom message window through the headless runner: the text layer,
@@ -14,24 +14,6 @@
 // the next page's reveal.
 namespace {
 const std::string kDemoSources = std::string(VNRT_SOURCE_DIR) + "/demo";
-
-struct Frame {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-  int Count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& match) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += match(At(x, y)) ? 1 : 0;
-    return n;
-  }
-};
-
-Frame ReadFrame(const std::string& path) {
-  Frame f;
-  EXPECT_TRUE(ReadPngRgba(path, &f.w, &f.h, &f.rgba)) << path;
-  return f;
-}
 
 bool Near(const uint8_t* p, int r, int g, int b, int tolerance = 3) {
   return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
@@ -65,7 +47,7 @@ TEST(MsgE2e, APageInTheCustomWindow) {
   EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
 
   // Page 1, complete: white glyphs on both lines at the layout's text origin (x 80).
-  const Frame page1 = ReadFrame(frames / "frame-000050.png");
+  const FramePicture page1 = ReadTurnFrame(frames.path(), 50);
   ASSERT_EQ(page1.w, 1024);
   auto white = [](const uint8_t* p) { return Near(p, 255, 255, 255, 3); };
   EXPECT_GT(page1.Count(78, 610, 260, 646, white), 40);
@@ -79,7 +61,7 @@ TEST(MsgE2e, APageInTheCustomWindow) {
             20);
 
   // Page 2 after the click: red glyphs of the three cells before the wait point only.
-  const Frame page2 = ReadFrame(frames / "frame-000110.png");
+  const FramePicture page2 = ReadTurnFrame(frames.path(), 110);
   auto red = [](const uint8_t* p) { return p[0] > 240 && p[1] < 40 && p[2] < 40; };
   EXPECT_GT(page2.Count(78, 610, 150, 646, red), 20);
   EXPECT_EQ(page2.Count(152, 610, 400, 646, red), 0);

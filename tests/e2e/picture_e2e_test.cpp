@@ -18,6 +18,7 @@
 #include "platform/png_io.h"
 #include "platform/presenter.h"
 #include "platform/window.h"
+#include "tests/e2e/e2e_util.h"
 #include "tests/test_util.h"
 #include "tools/pack/picture_pack.h"
 
@@ -26,12 +27,6 @@ using Bytes = std::vector<uint8_t>;
 const std::string kDemo = std::string(VNRT_BINARY_DIR) + "/demo-game";
 const std::string kDemoSources = std::string(VNRT_SOURCE_DIR) + "/demo";
 
-std::string LastLine(const std::string& s) {
-  std::string t = s;
-  while (!t.empty() && t.back() == '\n') t.pop_back();
-  size_t nl = t.rfind('\n');
-  return nl == std::string::npos ? t : t.substr(nl + 1);
-}
 
 // A 640 x 480 picture with colour in every channel and sharp edges.
 Bytes TestPicture(int w, int h) {

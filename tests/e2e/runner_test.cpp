@@ -3,17 +3,12 @@
 #include <filesystem>
 
 #include "platform/png_io.h"
+#include "tests/e2e/e2e_util.h"
 #include "tests/test_util.h"
 
 namespace {
 const std::string kDemo = std::string(VNRT_BINARY_DIR) + "/demo-game";
 
-std::string LastLine(const std::string& s) {
-  std::string t = s;
-  while (!t.empty() && t.back() == '\n') t.pop_back();
-  size_t nl = t.rfind('\n');
-  return nl == std::string::npos ? t : t.substr(nl + 1);
-}
 }  // namespace
 
 TEST(Runner, StopsAtTheTurnLimitAndWritesFrames) {

@@ -19,6 +19,7 @@
 #include "script/command_table.h"
 #include "script/executor.h"
 #include "script/sound_commands.h"
+#include "tests/engine_reset.h"
 #include "tests/media/sound_fixture.h"
 
 namespace {
@@ -45,12 +46,8 @@ class SndE2e : public testing::Test {
     UseVirtualClock(true);
     SetMessageBoxMode(MessageBoxMode::Record);
     SetFocusOverride(1);
-    ResetKeyState();
+    ResetEngineForTest();
     ApplyBuiltInSettings();
-    QuitRequested = 0;
-    CurrentBgmNo = 0;
-    LastVoice = {-1, -1, 0, -1, 0};
-    MessageHistory[0] = MessageRecord{};
     SetAudioCaptureFile(dir_ / "heard.wav");
     ASSERT_TRUE(CreateSoundDevice());
   }
@@ -58,6 +55,7 @@ class SndE2e : public testing::Test {
     SetAudioCaptureFile("");
     SetAudioOutput(AudioOutput::Device);
     SetFocusOverride(-1);
+    ResetEngineForTest();
     cwd_.reset();
     UseVirtualClock(false);
   }

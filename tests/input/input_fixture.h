@@ -23,55 +23,24 @@
 #include "script/script_store.h"
 #include "script/variables.h"
 #include "tests/scene/scene_fixture.h"
+#include "tests/test_util.h"
 
 class InputScene : public SceneFixture {
  public:
-  explicit InputScene(int width = 640, int height = 480) : SceneFixture(width, height) { Reset(); }
-  ~InputScene() {
-    Reset();
-    SetFocusOverride(-1);
-    ResetKeyState();
-  }
+  // The scene fixture has reset the engine.
+  explicit InputScene(int width = 640, int height = 480) : SceneFixture(width, height) { UseInputValues(); }
+  ~InputScene() { SetFocusOverride(-1); }
 
+  // The engine reset, then the scene and the input at rest with the window in front.
   static void Reset() {
+    ResetEngineForTest();
+    UseInputValues();
+  }
+  // What the input tests start from, on top of the reset.
+  static void UseInputValues() {
+    UseSceneValues();
     SetFocusOverride(1);
-    ResetKeyState();
-    FullScreen = 0;
-    AltTabAllowed = 1;
-    Direct3DPresent = 0;
-    MouseScale = 1.0f;
-    StretchedFullScreen = 0;
-    PublishPresentGeometry(PresentGeometry{});
-    HoveredButton = -1;
-    ClickGuard = 0;
-    CursorPosition = {0, 0};
     WarpPointer(0, 0);
-    SystemLocked = 0;
-    PageEndFlags = 0;
-    PendingStatementCount = 0;
-    SkipReadOnly = 0;
-    VoiceContinue = 1;
-    ModeFlag = 1;
-    QuickSavePresent = 0;
-    MenubarShown = 0;
-    ConfirmBoxKind = 0;
-    QuitRequested = 0;
-    ScriptNumber = 0;
-    MessageIndex = 0;
-    StatementCount = 0;
-    AdvSetActive = 0;
-    CallFrame = {};
-    MovieState = 0;
-    TempMovieRecord = {};
-    NameWindowSettings = {};
-    EnterRepeatCount = 4;
-    KeysReleased = 1;
-    KeyUpLatch = 1;
-    ChoiceKeyIndex = -1;
-    OptionReturn = {};
-    std::memset(ReadMarkTable, 0, sizeof ReadMarkTable);
-    std::memset(ScreenObjectTable, 0, sizeof ScreenObjectTable);
-    ClearRecords();
   }
 
   // The message window with its bar shown (layout type 1) and a complete page.
@@ -88,13 +57,5 @@ class InputScene : public SceneFixture {
   static void SetText(int record, const char* text) { SetMessageText(&MessageHistory[record], text); }
 
   // Key state as if the window system delivered the event.
-  static void Key(::Key key, bool down) {
-    PlatformEvent ev;
-    ev.type = down ? EventType::KeyDown : EventType::KeyUp;
-    ev.key = key;
-    InjectEvent(ev);
-    PlatformEvent got;
-    while (PollEvent(&got)) {
-    }
-  }
+  static void Key(::Key key, bool down) { PressKey(key, down); }
 };

@@ -317,9 +317,9 @@ TEST_F(InpPointer, QuickSaveButtonsAndTheChart) {
 class InpHoverSound : public SoundFixture {
  protected:
   void SetUp() override {
+    // The sound fixture has reset the engine and taken the built-in settings.
     SoundFixture::SetUp();
-    InputScene::Reset();
-    SetFocusOverride(1);
+    InputScene::UseInputValues();
     SystemSeBuffers[0] = CreateSoundBuffer(1, 44100);
     InputScene::ShowWindowAndBar(1);
     InputScene::SetButton(kLayoutAuto, 560, 420, 64, 20);

@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "script/executor.h"
 #include "script/variables.h"
+#include "tests/engine_reset.h"
 
 PcmSound MakeTone(double seconds, double freq, double amp, int channels) {
   PcmSound p;
@@ -97,31 +98,18 @@ void SoundFixture::SetUp() {
   UseVirtualClock(true);
   SetAudioOutput(AudioOutput::Manual);
   SetMessageBoxMode(MessageBoxMode::Record);
-  TakeRecordedMessageBoxes();
   SetFocusOverride(1);
-  ResetKeyState();
+  ResetEngineForTest();
   ApplyBuiltInSettings();
-  QuitRequested = 0;
-  GameMode = 0;
-  SkipFlag = 0;
-  AutoFlag = 0;
-  SkipForbidden = 0;
-  CurrentBgmNo = 0;
-  RandomSeList = {};
-  LastVoice = {-1, -1, 0, -1, 0};
-  MessageHistory[0] = MessageRecord{};
-  BackgroundSoundSlots = {};
-  std::fill(std::begin(ReadMarkTable), std::end(ReadMarkTable), uint8_t(0));
+  GameMode = kModeStory;
   ASSERT_TRUE(CreateSoundDevice());
 }
 
 void SoundFixture::TearDown() {
   ShutdownSound();
   SetAudioOutput(AudioOutput::Device);
-  ResetKeyState();
   SetFocusOverride(-1);
-  QuitRequested = 0;
-  TakeRecordedMessageBoxes();
+  ResetEngineForTest();
   cwd_.reset();
   UseVirtualClock(false);
 }

@@ -23,26 +23,9 @@ namespace {
 
 class UpdFrame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AutoFlag = 0;
-    AutoDelay = 0;
-    AutoStartTime = 0;
-    AutoWaitVoice = 1;
-    SoundSettings.AutoWaitEnd = 0;
-    ChoiceTimeLimit = {};
-    MovieState = 0;
-    MovieEndTime = 0;
-    GameMode = 0;
-    ScriptRuns = 1;
-  }
-  void TearDown() override {
-    ReleaseScriptSets();
-    ChoiceTimeLimit = {};
-    AutoFlag = 0;
-    MovieState = 0;
-    GameMode = 7;
-    ScriptRuns = 1;
-  }
+  // The input scene has reset the engine; the script runs.
+  void SetUp() override { ScriptRuns = 1; }
+  void TearDown() override { ReleaseScriptSets(); }
   // A fade in of the background that has run to its end.
   static void FinishedFadeIn() {
     TransitionTable[1].State = 2;

@@ -13,6 +13,7 @@
 #include "scene/message_font.h"
 #include "scene/message_text.h"
 #include "scene/transition.h"
+#include "tests/engine_reset.h"
 
 namespace {
 uint16_t Code(const char* utf8) {
@@ -64,20 +65,15 @@ class TxtFixture : public testing::Test {
   void SetUp() override {
     saved_width_ = ScreenWidth;
     saved_font_ = MessageLogFont;
-    saved_cursor_ = HistoryCursor;
-    saved_history_.assign(std::begin(MessageHistory), std::end(MessageHistory));
-    std::memcpy(saved_waits_, WaitCellList, sizeof WaitCellList);
+    ResetEngineForTest();
     UseGrid(1024);
-    std::memset(WaitCellList, 0, sizeof WaitCellList);
     layer_.assign(GlyphBufferSize(), 0);
   }
   void TearDown() override {
     ReplaceMessageRasterizer(std::move(saved_rasterizer_));
     ScreenWidth = saved_width_;
     MessageLogFont = saved_font_;
-    HistoryCursor = saved_cursor_;
-    std::copy(saved_history_.begin(), saved_history_.end(), MessageHistory);
-    std::memcpy(WaitCellList, saved_waits_, sizeof WaitCellList);
+    ResetEngineForTest();
     SetTextLayout(ScreenWidth != 640);
   }
 
@@ -112,9 +108,6 @@ class TxtFixture : public testing::Test {
  private:
   int32_t saved_width_ = 0;
   MessageFontRecord saved_font_{};
-  int32_t saved_cursor_ = 0;
-  std::vector<MessageRecord> saved_history_;
-  int32_t saved_waits_[kWaitCellCount] = {};
   std::unique_ptr<GlyphRasterizer> saved_rasterizer_;
   bool had_rasterizer_ = false;
 };

@@ -1,5 +1,5 @@
 // A scene of a chosen screen size for the stepper and compositor tests: the named buffers
-// allocated here (no render thread), the records cleared, a virtual clock.
+// allocated here (no render thread), the engine reset, a virtual clock.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -17,6 +17,7 @@
 #include "scene/window_layout.h"
 #include "screens/window_color.h"
 #include "script/message_commands.h"
+#include "tests/engine_reset.h"
 
 class SceneFixture {
  public:
@@ -47,7 +48,7 @@ class SceneFixture {
   }
   ~SceneFixture() {
     for (uint8_t** p : pointers_) *p = nullptr;
-    ClearRecords();
+    ResetEngineForTest();
     saved_.Restore();
     ScreenWidth = saved_w_;
     ScreenHeight = saved_h_;
@@ -57,26 +58,16 @@ class SceneFixture {
   SceneFixture(const SceneFixture&) = delete;
   SceneFixture& operator=(const SceneFixture&) = delete;
 
+  // The engine reset, then the scene the tests start from.
   static void ClearRecords() {
-    std::memset(TransitionTable, 0, sizeof(TransitionTable));
-    std::memset(OverlayTransitionTable, 0, sizeof(OverlayTransitionTable));
-    std::memset(WindowLayout, 0, sizeof(WindowLayout));
-    std::memset(WaitCellList, 0, sizeof(WaitCellList));
-    std::memset(MessageCellText, 0, sizeof(MessageCellText));
-    ClearMessageHistory();
-    HistoryCursor = 0;
-    WindowIconRecord = {};
-    CurrentTransition = 0;
-    TransitionStartTime = 0;
+    ResetEngineForTest();
+    UseSceneValues();
+  }
+  // The story with the script waiting, text without shadow, an opaque window colour.
+  static void UseSceneValues() {
+    GameMode = kModeStory;
     ScriptRuns = 0;
-    GameMode = 0;
-    PreviousGameMode = 0;
-    ClickWaitCount = 0;
-    AutoFlag = SkipFlag = 0;
-    BlindsMode = 0;
-    TextSpeed = 2;
     TextShadow = 0;
-    NameTemplateLoaded = 0;
     CurrentWindowColor = {0, 0, 0, 255};
   }
 

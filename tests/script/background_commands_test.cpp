@@ -78,41 +78,18 @@ class UpdBackground : public ::testing::Test {
     rule_.assign(ScreenBufferSize(), 0);
     ArchiveReadBuffer = read_.data();
     RuleMaskBuffer = rule_.data();
+    // The scene has reset the engine; the script runs, the window is in front.
     ScriptRuns = 1;
-    GameMode = 0;
-    EffectsSimple = 0;
-    SkipForbidden = 0;
-    AtomicStore(QuitRequested, int32_t(0));
-    NegaState = NegaLevel = NegaStep = NegaRulePicture = 0;
-    SlideshowRunning = 0;
-    BackgroundPictureShown = -1;
-    std::memset(FlagTable, 0, sizeof FlagTable);
-    std::memset(OmakeTable, 0, sizeof OmakeTable);
-    ResetKeyState();
     SetFocusOverride(1);
   }
   void TearDown() override {
-    ResetKeyState();
     SetFocusOverride(-1);
     ArchiveReadBuffer = nullptr;
     RuleMaskBuffer = nullptr;
     cwd_.reset();
     scene_.reset();
-    SkipFlag = 0;
-    EffectsSimple = 0;
-    SkipForbidden = 0;
-    NegaState = NegaLevel = NegaStep = NegaRulePicture = 0;
-    SlideshowRunning = 0;
+    ResetEngineForTest();
     FreeImageScratch();
-  }
-  static void Ctrl(bool down) {
-    PlatformEvent ev;
-    ev.type = down ? EventType::KeyDown : EventType::KeyUp;
-    ev.key = Key::Ctrl;
-    InjectEvent(ev);
-    PlatformEvent got;
-    while (PollEvent(&got)) {
-    }
   }
   // The whole buffer is one colour.
   static bool Holds(const uint8_t* buffer, Colour c) {
@@ -240,7 +217,7 @@ TEST_F(UpdBackground, ChangeBackGroundWipes) {
 
 TEST_F(UpdBackground, AWipeUnderCtrlIsLeftOut) {
   Cmd_SetBackGround(Args({0, 0}));
-  Ctrl(true);
+  HoldCtrl(true);
   Cmd_ChangeBackGround(Args({1, 2, 1}));
   EXPECT_EQ(8, TransitionTable[2].State);
   EXPECT_EQ(0, BlindsMode);
@@ -510,7 +487,7 @@ TEST_F(UpdBackground, PatternFades) {
   EXPECT_EQ(1, ScriptRuns);
   EXPECT_EQ(0, CurrentTransition);
   // Under Ctrl with a mode below 3 both are at once.
-  Ctrl(true);
+  HoldCtrl(true);
   EXPECT_EQ(CommandDone, Cmd_EffectFadeOut(Args({2, 0, 20, 1})));
   EXPECT_EQ(1, TransitionTable[10].State);
   EXPECT_EQ(255, TransitionTable[10].Level);
@@ -529,7 +506,7 @@ TEST_F(UpdBackground, SetEffectUnderCtrlIsDroppedUnlessSkippingIsForbidden) {
   EXPECT_EQ(12, CurrentTransition);
   EXPECT_EQ(0, ScriptRuns);
   ScriptRuns = 1;
-  Ctrl(true);
+  HoldCtrl(true);
   EXPECT_EQ(CommandDone, Cmd_SetEffect(Args({0, 0, 500})));
   EXPECT_EQ(0, r.State);
   EXPECT_EQ(0, CurrentTransition);

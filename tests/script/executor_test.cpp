@@ -9,6 +9,8 @@
 #include "script/executor.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
+#include "tests/engine_reset.h"
+#include "tests/test_util.h"
 
 namespace {
 void InstallSystemScript(const std::string& body) {
@@ -19,20 +21,10 @@ void InstallSystemScript(const std::string& body) {
 
 class ScrExecutor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    GameMode = 7;
-    ScriptRuns = 1;
-    SkipFlag = 0;
-    StatementCount = 0;
-    ClickWaitCount = 0;
-    AtomicStore(QuitRequested, int32_t(0));
-    ResetKeyState();
-  }
+  void SetUp() override { ResetEngineForTest(); }
   void TearDown() override {
     ReleaseScriptSets();
-    GameMode = 7;
-    SkipFlag = 0;
-    ScriptRuns = 1;
+    ResetEngineForTest();
   }
 };
 }  // namespace
@@ -134,15 +126,7 @@ TEST_F(ScrExecutor, SkipTests) {
     SkipForbidden = c.forbidden ? 1 : 0;
     SetFocusOverride(c.in_front ? 1 : 0);
     ResetKeyState();
-    if (c.ctrl) {
-      PlatformEvent ev{};
-      ev.type = EventType::KeyDown;
-      ev.key = Key::Ctrl;
-      InjectEvent(ev);
-      PlatformEvent got;
-      while (PollEvent(&got)) {
-      }
-    }
+    if (c.ctrl) HoldCtrl(true);
     EXPECT_EQ(SkipTestHoldsUnlessForbidden(), c.skip_test);
     EXPECT_EQ(KeyTestHoldsUnlessForbidden(), c.key_test);
     if (!c.forbidden) {

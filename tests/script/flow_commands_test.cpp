@@ -14,6 +14,7 @@
 #include "script/script_position.h"
 #include "script/script_store.h"
 #include "script/variables.h"
+#include "tests/engine_reset.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -30,32 +31,16 @@ class ScrFlow : public ::testing::Test {
     for (int i = 0; i < n && CountTable[1] == 0; ++i) ExecuteScriptCommand();
     return CountTable[1];
   }
+  // The story, the window in front.
   void SetUp() override {
-    GameMode = 0;
-    ScriptRuns = 1;
-    SkipFlag = 0;
-    SkipReadOnly = 0;
-    StatementCount = 0;
-    MessageIndex = 0;
-    ScriptNumber = 0;
-    ClickWaitCount = 0;
-    AutoStartTime = 0;
-    PageEndFlags = 0;
-    std::memset(FlagTable, 0, sizeof FlagTable);
-    std::memset(ReadMarkTable, 0, sizeof ReadMarkTable);
-    std::memset(TransitionTable, 0, sizeof TransitionTable);
-    CallFrame = CallFrameData{};
-    AtomicStore(QuitRequested, int32_t(0));
-    ResetKeyState();
+    ResetEngineForTest();
+    GameMode = kModeStory;
     SetFocusOverride(1);
   }
   void TearDown() override {
     ReleaseScriptSets();
     SetFocusOverride(-1);
-    GameMode = 7;
-    SkipFlag = 0;
-    ScriptRuns = 1;
-    AtomicStore(QuitRequested, int32_t(0));
+    ResetEngineForTest();
   }
 };
 

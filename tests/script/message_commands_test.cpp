@@ -41,21 +41,8 @@ std::string Repeat(const char* utf8, int n) {
 class MsgCommands : public ::testing::Test {
  protected:
   MsgCommands() : scene_(1024, 768) {}
-  void SetUp() override {
-    SetMessageBoxMode(MessageBoxMode::Record);
-    TakeRecordedMessageBoxes();
-    ResetKeyState();
-    ReadTextMode = 1;
-    ModeFlag = 1;
-    MessageIndex = 0;
-    ScriptNumber = 0;
-    AdvSetActive = 0;
-    CallFrame = CallFrameData{};
-    ScriptFontPosition = {};
-    PendingName = {};
-    CustomWindowFlag = 0;
-    std::memset(ReadMarkTable, 0, sizeof ReadMarkTable);
-  }
+  // The scene fixture has reset the engine.
+  void SetUp() override { SetMessageBoxMode(MessageBoxMode::Record); }
   void TearDown() override {
     TakeRecordedMessageBoxes();
     EXPECT_EQ(GetLogicLockCount(), 0);
@@ -549,11 +536,7 @@ TEST_F(MsgCommands, EraseCommandsFadeOrClearAtOnce) {
 namespace {
 TEST(MsgTokenizer, DefinitionRulesAgreeWithTheByteByByteReader) {
   const char alphabet[] = "%(),;-\"$0123456789 aZ\n";
-  uint32_t seed = 99;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
+  TestRandom next(99);
   for (int round = 0; round < 20000; ++round) {
     std::string text = round % 2 ? "%SetWindowPos(" : "";
     const int length = int(next() % 70);

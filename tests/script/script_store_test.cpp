@@ -14,6 +14,7 @@
 #include "script/script_store.h"
 #include "script/statement_tokenizer.h"
 #include "script/text_archive.h"
+#include "tests/engine_reset.h"
 #include "tests/test_util.h"
 #include "tools/pack/pack.h"
 
@@ -53,14 +54,10 @@ size_t CursorOffset() { return size_t(ScriptCursor - ActiveSetBase); }
 
 class ScrStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TakeRecordedMessageBoxes();
-    StatementCount = 0;
-    GameMode = 7;
-  }
+  void SetUp() override { ResetEngineForTest(); }
   void TearDown() override {
     ReleaseScriptSets();
-    AtomicStore(QuitRequested, int32_t(0));
+    ResetEngineForTest();
   }
 };
 }  // namespace
@@ -310,11 +307,7 @@ TEST_F(ScrStore, ReturnFromCallScript) {
 
 TEST_F(ScrStore, NoScanLeavesTheSetOnAnyBytes) {
   const char alphabet[] = "%%((;;\"\"#,-0123456789 aSetAddLoadPosCP_Start\x82\xa0";
-  uint32_t seed = 99;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
+  TestRandom next(99);
   for (int round = 0; round < 300; ++round) {
     std::string body;
     const int length = int(next() % 400);

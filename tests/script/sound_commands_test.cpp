@@ -20,15 +20,6 @@
 namespace {
 class SndCommands : public SoundFixture {
  protected:
-  void HoldCtrl(bool down) {
-    PlatformEvent ev;
-    ev.type = down ? EventType::KeyDown : EventType::KeyUp;
-    ev.key = Key::Ctrl;
-    InjectEvent(ev);
-    PlatformEvent got;
-    while (PollEvent(&got)) {
-    }
-  }
   void MarkCurrentMessageRead(bool read) {
     ReadMarkTable[ScriptNumber * kReadMarksPerScript + MessageIndex] = read ? 1 : 0;
   }

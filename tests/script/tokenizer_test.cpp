@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script/statement_tokenizer.h"
+#include "tests/test_util.h"
 
 namespace {
 struct Read {
@@ -157,11 +158,7 @@ TEST(ScrTokenizer, CapacitiesAndEnds) {
 TEST(ScrTokenizer, SixteenByteStepsMatchTheByteByByteReader) {
   // Bytes that matter to some rule, and others, in random statements of every length.
   const char alphabet[] = "%(),;-\"0123456789 aZ_\x82\xa0";
-  uint32_t seed = 12345;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
+  TestRandom next(12345);
   const StatementRules all_rules[] = {kExecutorRules, kCheckpointRules, {SignRule::Ignored, true},
                                       {SignRule::Ignored, false}};
   // Argument lists as scripts write them (no quotes), and their odd forms.

@@ -7,6 +7,7 @@
 #include "platform/random.h"
 #include "script/variable_commands.h"
 #include "script/variables.h"
+#include "tests/engine_reset.h"
 
 namespace {
 struct Args {
@@ -19,12 +20,7 @@ struct Args {
 };
 
 struct VarCommands : testing::Test {
-  void SetUp() override {
-    std::memset(FlagTable, 0, sizeof FlagTable);
-    std::memset(CountTable, 0, sizeof CountTable);
-    std::memset(LCountTable, 0, sizeof LCountTable);
-    std::memset(OmakeTable, 0, sizeof OmakeTable);
-  }
+  void SetUp() override { ResetEngineForTest(); }
 };
 }  // namespace
 

@@ -1,0 +1,38 @@
+#include "tests/e2e/e2e_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/png_io.h"
+
+std::string LastLine(const std::string& out) {
+  std::string t = out;
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  const size_t nl = t.rfind('\n');
+  return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+std::string FramePath(const std::string& dir, int turn) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame-%06d.png", turn);
+  return dir + name;
+}
+
+int FramePicture::Count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& match) const {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += match(At(x, y)) ? 1 : 0;
+  return n;
+}
+
+FramePicture ReadFramePng(const std::string& path) {
+  FramePicture f;
+  if (!ReadPngRgba(path, &f.w, &f.h, &f.rgba)) {
+    ADD_FAILURE() << "cannot read " << path;
+    return FramePicture{};
+  }
+  return f;
+}
+
+FramePicture ReadTurnFrame(const std::string& dir, int turn) { return ReadFramePng(FramePath(dir, turn)); }

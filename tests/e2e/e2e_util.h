@@ -1,0 +1,25 @@
+// Helpers of the tests that run vnrt-run: its output and the frames it writes.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The last line of a program's output, without its line end.
+std::string LastLine(const std::string& out);
+
+// The file vnrt-run writes in `dir` for the frame of a turn (1-based).
+std::string FramePath(const std::string& dir, int turn);
+
+// A frame as red, green, blue, alpha bytes, rows top-down.
+struct FramePicture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+  // The pixels of [x0, x1) x [y0, y1) that match.
+  int Count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& match) const;
+};
+// Reads a frame PNG; fails the test (and gives an empty picture) if it cannot.
+FramePicture ReadFramePng(const std::string& path);
+// The frame of a turn written in `dir`.
+FramePicture ReadTurnFrame(const std::string& dir, int turn);

@@ -1,0 +1,99 @@
+#include "tests/engine_reset.h"
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "platform/presenter.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "scene/frame_update.h"
+#include "scene/message_cells.h"
+#include "script/script_store.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/message.h"
+#include "state/movie.h"
+#include "state/parts.h"
+#include "state/scene_state.h"
+#include "state/script_state.h"
+#include "state/settings.h"
+#include "state/sound_state.h"
+#include "state/transitions.h"
+
+namespace {
+
+// The bytes of each record as the program started.
+class StartValues {
+ public:
+  StartValues() {
+    // The run state.
+    Keep(GameMode, PreviousGameMode, ScriptRuns, SkipFlag, AutoFlag, ClickWaitCount, QuitRequested,
+         RenderEnabled, Direct3DPresent, MovieState, CurrentTransition, TransitionStartTime);
+    Keep(TransitionTable, OverlayTransitionTable, BlindsMode);
+    // The settings.
+    Keep(SoundSettings, BgsSettings, FullScreen, AltTabAllowed, AutoSpeed, ReadTextMode, TextSpeed,
+         EffectsSimple, SkipReadOnly, AutoWaitVoice, VoiceContinue, ModeFlag, TextShadow, MovieHideMenu,
+         MovieRepeat, QuickSavePresent, FullLogEnabled);
+    // The message records and the window.
+    Keep(MessageHistory, HistoryCursor, WaitCellList, NameTemplateLoaded, WindowOptionFlag, WindowIconRecord,
+         ScriptFontPosition, CellWidthLayout, MessageBackup, PendingName, NameWindowSettings, MessageCellText);
+    // The part tables and the window colours.
+    Keep(SetButtonRecords, WindowLayout, SideMenuFlags, CustomWindowFlag, MenuButtonTable, ScreenObjectTable,
+         CurrentWindowColor, SavedWindowColor, ScriptWindowColor, MenubarShown, SlotListSelection);
+    // The script's variables, position and flow state.
+    Keep(FlagTable, CountTable, LCountTable, ReadMarkTable, OmakeTable, ScriptNumber, StatementCount,
+         MessageIndex, SystemLocked, SaveTitle, FakePoint, PendingStatementCount, PageEndFlags, AutoDelay,
+         AutoStartTime, MessageCellLayout, SkipForbidden, ViewSkipPending, BackgroundPictureShown,
+         RandomPickList, RandomPickCount, AdvSetActive, CallFrame);
+    // Movies.
+    Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime);
+    // The display.
+    Keep(WindowedRect, WindowedWidth, MouseScale, StretchedFullScreen, DesktopAspect4x3, DesktopSize,
+         ModeSwitching, KeyUpLatch, PresenterState);
+    // Input.
+    Keep(CursorPosition, HoveredButton, ClickGuard, EnterRepeatCount, KeysReleased, ChoiceKeyIndex,
+         JumpTargetScript, OptionReturn, ConfirmBoxKind, ConfirmBoxReturnMode);
+    // Sound.
+    Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots);
+    // Screen effects, the slideshow and timed choices.
+    Keep(NegaState, NegaLevel, NegaStep, NegaRulePicture, SlideshowRunning, ScreenEffectActive,
+         ChoiceTimeLimit, LastFrameUpdateMs);
+  }
+
+  void Restore() const {
+    for (const Record& r : records_) std::memcpy(r.where, r.bytes.data(), r.bytes.size());
+  }
+
+ private:
+  struct Record {
+    void* where;
+    std::vector<uint8_t> bytes;
+  };
+  template <class... T>
+  void Keep(T&... values) {
+    (KeepOne(values), ...);
+  }
+  template <class T>
+  void KeepOne(T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    records_.push_back({&value, std::vector<uint8_t>(p, p + sizeof value)});
+  }
+  std::vector<Record> records_;
+};
+
+// Taken before main: the records are constant-initialised, so these are the start-up values.
+const StartValues kStartValues;
+
+}  // namespace
+
+void ResetEngineForTest() {
+  ResetGameState();
+  kStartValues.Restore();
+  ResetKeyState();
+  PublishPresentGeometry(PresentGeometry{});
+  TakeRecordedMessageBoxes();
+}
