@@ -68,7 +68,7 @@ bool EndPartsEffect() {
 // Auto mode: the page has waited its delay (and its voice, when auto mode waits for it).
 void AdvanceAutoPage(uint32_t now) {
   if (!AutoFlag || ClickWaitCount == 0 || GameMode > kModeReplay) return;
-  if (int32_t(now - AutoStartTime) < AutoDelay) return;
+  if (int32_t(now - SoundSettings.AutoDelayStart) < AutoDelay) return;
   if (AutoWaitVoice != 0 && int32_t(now - SoundSettings.AutoWaitEnd) < 0) return;
   if (FullScreen && PresenterState.Letterbox == 1)
     OnLeftClick(int(PresenterState.XOffset), int(PresenterState.YOffset));

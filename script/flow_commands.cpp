@@ -64,7 +64,7 @@ void SetPageAutoDelay() {
   if (channel < 0 || channel >= kVoiceSettingCount) channel = 20;
   const bool voice_plays = m.VoiceNumber != 0 && SoundSettings.VoiceOn[channel] != 0;
   if (!voice_plays || AutoWaitVoice == 0) AutoDelay = AutoDelayFor(Rec(kRecText).SourceY, AutoSpeed);
-  if (AutoStartTime == 0) AutoStartTime = NowMs();
+  if (SoundSettings.AutoDelayStart == 0) SoundSettings.AutoDelayStart = NowMs();
 }
 
 void StopForClicks(int32_t clicks) {

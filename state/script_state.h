@@ -44,9 +44,8 @@ inline FakePointRecord FakePoint{};
 inline int32_t PendingStatementCount = 0;
 // Bit 0: keep the voice playing when the click advances the page.
 inline int32_t PageEndFlags = 0;
-// Auto-mode delay of the completed page (ms) and the time the page became complete.
+// Auto-mode delay of the completed page (ms); it counts from SoundSettings.AutoDelayStart.
 inline int32_t AutoDelay = 0;
-inline uint32_t AutoStartTime = 0;
 
 enum CommandResult : int {
   CommandHalt = 0,

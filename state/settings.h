@@ -18,7 +18,7 @@ struct SoundSettingsRecord {
   int32_t BgmFadeDuration;     // ms
   int32_t BgmFadeVolume;       // the volume the fade set last
   uint32_t AutoWaitEnd;        // auto mode waits for the voice until this time
-  uint32_t AutoDelayStart;
+  uint32_t AutoDelayStart;     // the page became complete (auto mode counts its delay from here; 0 none)
 };
 static_assert(sizeof(SoundSettingsRecord) == 180);
 

@@ -46,7 +46,7 @@ class StartValues {
     // The script's variables, position and flow state.
     Keep(FlagTable, CountTable, LCountTable, ReadMarkTable, OmakeTable, ScriptNumber, StatementCount,
          MessageIndex, SystemLocked, SaveTitle, FakePoint, PendingStatementCount, PageEndFlags, AutoDelay,
-         AutoStartTime, MessageCellLayout, SkipForbidden, ViewSkipPending, BackgroundPictureShown,
+         SkipForbidden, ViewSkipPending, BackgroundPictureShown,
          RandomPickList, RandomPickCount, AdvSetActive, CallFrame);
     // Movies.
     Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime);

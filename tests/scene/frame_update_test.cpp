@@ -39,7 +39,7 @@ class UpdFrame : public ::testing::Test {
     AutoFlag = 1;
     ClickWaitCount = 1;
     AutoDelay = 5;
-    AutoStartTime = NowMs() - 1000;
+    SoundSettings.AutoDelayStart = NowMs() - 1000;
   }
   InputScene scene_;
 };
