@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and the scene-lock stress test under ThreadSanitizer.
+# and UndefinedBehaviorSanitizer, the scene-lock stress test under ThreadSanitizer, and
+# each fuzz target for 10 s when clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,3 +21,7 @@ cmake --build build-asan -j "$JOBS"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNRT_TSAN=ON -DVNRT_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$JOBS" --target vnrt_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/vnrt_tests --gtest_filter='SceneLock*'
+
+if command -v clang++ >/dev/null 2>&1; then
+  FUZZ_BUILD_JOBS="$JOBS" bash scripts/fuzz.sh 10
+fi
