@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "platform/files.h"
 #include "script/executor.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
@@ -123,16 +124,21 @@ void BM_Memcpy10MB(benchmark::State& state) {
 
 void BM_LoadTextArchive10MB(benchmark::State& state) {
   const BenchArchive archive;
+  // The lookup reads inside the working folder only.
   const std::string& path = archive.path;
+  const std::string old_folder = GetWorkingFolder();
+  SetWorkingFolder(path.substr(0, path.rfind('/')));
+  const std::string name = path.substr(path.rfind('/') + 1);
   for (auto _ : state) {
     TextArchiveBytes a;
-    if (LoadTextArchive(path, &a) != TextArchiveStatus::Loaded) {
+    if (LoadTextArchive(name, &a) != TextArchiveStatus::Loaded) {
       state.SkipWithError("cannot load");
       break;
     }
     benchmark::DoNotOptimize(a.Bytes[a.Size / 2]);
     FreeTextArchive(&a);
   }
+  SetWorkingFolder(old_folder);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kArchiveBytes));
 }
 }  // namespace

@@ -38,6 +38,8 @@ uint32_t ParsePcmHex(const char* d) {
   return v;
 }
 
+uint64_t MaxPcmSizeOf(uint32_t length) { return uint64_t(length) * kMaxPcmPerStreamByte + kPcmSizeAllowance; }
+
 bool ReadSoundArchiveEntry(FILE* file, int64_t entry, SoundArchiveEntry* out) {
   if (!file || entry < 0) return false;
   const int64_t size = StreamSize(file);
@@ -49,6 +51,11 @@ bool ReadSoundArchiveEntry(FILE* file, int64_t entry, SoundArchiveEntry* out) {
   const uint32_t pcm_size = ParseSoundHex(index + 8);
   const uint32_t next = ParseSoundHex(index + 24);
   if (next < offset || int64_t(next) > size) return false;
+  if (pcm_size > MaxPcmSizeOf(next - offset)) {
+    std::fprintf(stderr, "sound archive entry %lld: PCM size %u is more than %u bytes of stream can give\n",
+                 static_cast<long long>(entry), unsigned(pcm_size), unsigned(next - offset));
+    return false;
+  }
   out->offset = offset;
   out->pcm_size = pcm_size;
   out->length = next - offset;

@@ -17,8 +17,16 @@ struct SoundArchiveEntry {
   // The stream followed by kOggSpareBytes zero bytes.
   std::vector<uint8_t> block;
 };
+// The largest PCM size an Ogg entry of `length` bytes may give: 128 bytes of PCM for each
+// byte of the stream and 64 KiB more. Vorbis music and tones stay well under it (the most
+// compressible tones reach about 75); only long digital silence comes near it.
+constexpr uint32_t kMaxPcmPerStreamByte = 128;
+constexpr uint32_t kPcmSizeAllowance = 65536;
+uint64_t MaxPcmSizeOf(uint32_t length);
+
 // Entry i of an open SoundArchive. False (a missing sound) when the index or the stream
-// lies outside the file or cannot be read. The file stays open.
+// lies outside the file or cannot be read, or when its PCM size passes MaxPcmSizeOf its
+// length (with a line on stderr). The file stays open.
 bool ReadSoundArchiveEntry(FILE* file, int64_t entry, SoundArchiveEntry* out);
 
 struct PcmArchiveEntry {

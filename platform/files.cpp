@@ -43,7 +43,6 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 // Finds `name` inside `dir` (exact, then any case, then the name read as Shift-JIS).
 std::string MatchComponent(const std::string& dir, const std::string& name) {
-  if (name == "." || name == "..") return name;
   if (Exists(Join(dir, name))) return name;
   std::string utf8;
   bool has_high = false;
@@ -62,16 +61,36 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
   return found;
 }
 
+// Paths are resolved inside the working folder (the game folder): an absolute path, a
+// drive name and a '..' that would leave the folder are refused with a line on stderr.
 std::string Resolve(const std::string& path, bool keep_last) {
   bool absolute = false;
   std::vector<std::string> parts = SplitComponents(path, &absolute);
-  if (parts.empty()) return absolute ? "/" : "";
-  std::string cur = absolute ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string m = MatchComponent(cur, parts[i]);
+  const char* refusal = nullptr;
+  if (absolute) refusal = "an absolute path";
+  else if (!parts.empty() && parts[0].size() >= 2 && parts[0][1] == ':') refusal = "a drive name";
+  std::vector<std::string> kept;
+  for (size_t i = 0; !refusal && i < parts.size(); ++i) {
+    if (parts[i] == ".") continue;
+    if (parts[i] != "..") {
+      kept.push_back(parts[i]);
+    } else if (kept.empty()) {
+      refusal = "'..' leaves the game folder";
+    } else {
+      kept.pop_back();
+    }
+  }
+  if (refusal) {
+    std::fprintf(stderr, "file lookup: %s: refused, %s\n", Cp932ToUtf8(path).c_str(), refusal);
+    return "";
+  }
+  if (kept.empty()) return parts.empty() ? "" : ".";
+  std::string cur;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    std::string m = MatchComponent(cur, kept[i]);
     if (m.empty()) {
-      if (keep_last && i + 1 == parts.size()) {
-        m = parts[i];
+      if (keep_last && i + 1 == kept.size()) {
+        m = kept[i];
       } else {
         return "";
       }
@@ -132,8 +151,14 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   std::string real = PathForWriting(path);
   if (real.empty()) return false;
-  std::string tmp = real + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A fresh temporary file beside the target: never one that exists, never through a link.
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = real + ".tmp" + std::to_string(::getpid()) + (attempt ? "." + std::to_string(attempt) : "");
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   const char* p = static_cast<const char*>(data);
   size_t left = size;
@@ -151,7 +176,17 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), real.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const size_t slash = real.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : real.substr(0, slash);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  ok = ::fsync(dir) == 0;
+  ::close(dir);
   return ok;
 }
 

@@ -1,6 +1,8 @@
 // The one file lookup of the engine: backslashes are separators, each path component
 // is matched without regard to case, and a Shift-JIS name not found as it stands is
-// tried converted to UTF-8. Relative paths start at the working folder.
+// tried converted to UTF-8. Paths start at the working folder (the game folder) and stay
+// inside it: an absolute path, a drive name or a '..' that would leave it is refused
+// (a line on stderr; the file is then missing).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +23,8 @@ bool DirectoryExists(const std::string& path);
 int64_t FileSize(const std::string& path);
 bool MakeDirectory(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
-// Written whole to a temporary file in the same folder, flushed and renamed over the old one.
+// Written whole to a new temporary file in the same folder (opened exclusively, never
+// through a link), flushed and renamed over the old one; the folder is flushed after.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 
 bool SetWorkingFolder(const std::string& folder);

@@ -213,11 +213,12 @@ template <bool kFast, class Slots>
   IntState state{0, 0, false};
 
   int text = 0;
+  bool quoted = false;  // a quoted text was met (stored or not)
   while (p < end) {
     const char* stop = FindArgumentStop<kFast>(p, end, quotes);
 #ifdef VNRT_TOKENIZER_SSE2
     // The common statement: a short list without texts.
-    if (kFast && text == 0 && stop - p <= 16 && end - p >= 32 && *stop == ';' &&
+    if (kFast && !quoted && stop - p <= 16 && end - p >= 32 && *stop == ';' &&
         ReadIntsInWindow(p, int(stop - p), signed_ints, ints, int_count)) {
       p = stop;
       break;
@@ -227,6 +228,7 @@ template <bool kFast, class Slots>
     p = stop;
     if (p == end || *p == ';') break;
     // A quoted text.
+    quoted = true;
     const char* begin = p + 1;
     const char* close = FindByte(begin, end, '"');
     if (text < slots.text_count) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer with leak checking, and a build under ThreadSanitizer that
-# runs the whole suite and the demo game on the real clock with the free-running render
-# thread.
+# and UndefinedBehaviorSanitizer with leak checking, a build under ThreadSanitizer that runs
+# the whole suite and the demo game on the real clock with the free-running render thread,
+# and each fuzz target for 10 s when clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -32,3 +32,7 @@ trap 'rm -rf "$play"' EXIT
 cp -r build-tsan/demo-game "$play/game"
 for turn in $(seq 40 40 600); do echo "$turn click 500 600"; done >"$play/input.txt"
 build-tsan/vnrt-run --realtime --turns 600 --input "$play/input.txt" "$play/game"
+
+if command -v clang++ >/dev/null 2>&1; then
+  FUZZ_BUILD_JOBS="$JOBS" bash scripts/fuzz.sh 10
+fi

@@ -59,7 +59,10 @@ TEST(ScrFlowGame, EveryTestFamilyTakesBothBranches) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("vnrt-run: game ended after"), std::string::npos) << r.out;
   std::vector<uint8_t> flags;
-  ASSERT_TRUE(ReadWholeFile(out / "data/Flag.odn", &flags));
+  {
+    ScopedWorkingFolder cwd(out.path());
+    ASSERT_TRUE(ReadWholeFile("data/Flag.odn", &flags));
+  }
   ASSERT_EQ(flags.size(), 65920u);
   for (const Expect& e : expect) EXPECT_EQ(Unlocked(flags, e.entry, 'w'), e.set) << "entry " << e.entry;
 }

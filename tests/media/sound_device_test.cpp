@@ -252,3 +252,22 @@ TEST_F(SndDevice, BadEntriesAreMissingSounds) {
   }
   for (int e : {4, 5, 6}) EXPECT_EQ(CreateSeBuffer(e, Open("bad.odn"), 0, nullptr, 1), nullptr) << e;
 }
+
+TEST_F(SndDevice, APcmSizeBeyondItsStreamAllocatesNothing) {
+  // A valid stream whose size field says 0x0FFFFFE0: every loader refuses it.
+  const std::string& ogg = EncodedTone(0.3, 440, 0.5);
+  WriteArchiveFile(Path("data05.odn"), BuildSoundArchive({{ogg, 0x0FFFFFE0}, {ogg, 26460}}));
+  WriteArchiveFile(Path("huge.odn"), BuildSoundArchive({{ogg, 0x0FFFFFE0}}));
+  PlayBgm(0, 0);
+  EXPECT_FALSE(BgmBuffer);
+  PlayVoice(0, Open("huge.odn"), 0);
+  EXPECT_FALSE(VoiceBuffer);
+  EXPECT_EQ(CreateSeBuffer(0, Open("huge.odn"), 0, nullptr, 1), nullptr);
+  EXPECT_EQ(LoadSoundLineStream(0, Open("huge.odn"), 0, 0), nullptr);
+  EXPECT_EQ(LoadRepeatedPcmSe(0, Open("huge.odn"), 1), nullptr);
+  // The same stream with its true size plays.
+  PlayBgm(1, 0);
+  ASSERT_TRUE(BgmBuffer);
+  EXPECT_EQ(BgmBuffer->Size(), 26460u);
+  StopBgmPlayback();
+}

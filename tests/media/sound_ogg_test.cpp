@@ -222,6 +222,26 @@ TEST(SndOgg, ReadsHandMadeArchives) {
     std::fclose(f);
   }
 
+  // A PCM size above what the entry's bytes can give is refused: 0x0FFFFFE0 bytes from a
+  // 3-byte stream, and the first size past the limit; the limit itself is read.
+  struct SizeCase {
+    uint32_t pcm_size;
+    bool read;
+  };
+  const SizeCase sizes[] = {{0x0FFFFFE0u, false}, {uint32_t(MaxPcmSizeOf(3)) + 1, false},
+                            {uint32_t(MaxPcmSizeOf(3)), true}};
+  for (const SizeCase& c : sizes) {
+    char field[9];
+    std::snprintf(field, sizeof field, "%08x", unsigned(c.pcm_size));
+    std::string big = "XXXXXXXX" "00000038";
+    big += field;
+    big += "zzzzzzzz" "0000003b" "00000000" "zzzzzzzz" "ABC";
+    WriteArchiveFile(dir / "big.odn", big);
+    f = std::fopen((dir / "big.odn").c_str(), "rb");
+    EXPECT_EQ(ReadSoundArchiveEntry(f, 0, &e), c.read) << field;
+    std::fclose(f);
+  }
+
   // A raw PCM archive: 16-byte records.
   std::string pcm = "YYYYYYYY" "00000028" "qqqqqqqq" "0000002c" "qqqqqqqq";
   pcm += "\x01\x02\x03\x04";

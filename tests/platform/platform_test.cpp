@@ -58,6 +58,36 @@ TEST(Files, LookupIgnoresCaseAndTakesBackslashes) {
   EXPECT_EQ(PathForWriting("DATA\\new.odn"), "Data/new.odn");
 }
 
+TEST(Files, PathsStayInsideTheGameFolder) {
+  TempDir root;
+  WriteTextFile(root / "outside.txt", "secret");
+  WriteTextFile(root / "game/System.ini", "x");
+  WriteTextFile(root / "game/data/Flag.odn", "f");
+  ScopedWorkingFolder cwd(root / "game");
+  struct Case {
+    const char* path;
+    const char* found;  // "" when refused or missing
+  };
+  const Case cases[] = {
+      {"..\\outside.txt", ""},
+      {"..\\..\\..\\etc\\passwd", ""},
+      {"data\\..\\..\\outside.txt", ""},
+      {"\\etc\\passwd", ""},
+      {"/etc/passwd", ""},
+      {"C:\\Windows\\win.ini", ""},
+      {"data\\..\\System.ini", "System.ini"},
+      {".\\DATA\\flag.odn", "data/Flag.odn"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindPath(c.path), c.found) << c.path;
+    EXPECT_EQ(FileExists(c.path), *c.found != 0) << c.path;
+  }
+  EXPECT_EQ(PathForWriting("..\\new.odn"), "");
+  EXPECT_FALSE(WriteFileAtomic("..\\outside.txt", "x", 1));
+  EXPECT_EQ(OpenFile("..\\outside.txt", "rb"), nullptr);
+  EXPECT_EQ(ReadTextFile(root / "outside.txt"), "secret");
+}
+
 TEST(Files, ShiftJisNameFallsBackToUtf8) {
   TempDir dir;
   WriteTextFile(dir / "音声.odn", "y");
@@ -76,6 +106,21 @@ TEST(Files, AtomicWriteReplacesWholeFileAndReportsFailure) {
   int count = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) count += e.is_regular_file();
   EXPECT_EQ(count, 1);
+}
+
+TEST(Files, AtomicWriteNeverFollowsALinkAtItsTemporaryName) {
+  TempDir dir;
+  WriteTextFile(dir / "victim.txt", "keep");
+  ScopedWorkingFolder cwd(dir.path());
+  // A link and a file planted at the temporary names the writer tries first.
+  const std::string tmp = "a.bin.tmp" + std::to_string(::getpid());
+  std::filesystem::create_symlink(dir / "victim.txt", dir / tmp);
+  WriteTextFile(dir / (tmp + ".1"), "planted");
+  ASSERT_TRUE(WriteFileAtomic("a.bin", "hello", 5));
+  EXPECT_EQ(ReadTextFile(dir / "victim.txt"), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "a.bin"));
+  EXPECT_EQ(ReadTextFile(dir / "a.bin"), "hello");
+  EXPECT_EQ(ReadTextFile(dir / (tmp + ".1")), "planted");
 }
 
 TEST(Text, Cp932RoundTripAndReplacement) {

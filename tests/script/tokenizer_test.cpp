@@ -215,3 +215,36 @@ TEST(ScrTokenizer, SixteenByteStepsMatchTheByteByByteReader) {
     ASSERT_EQ(0, std::memcmp(fast.args.s, plain.args.s, sizeof fast.args.s)) << text;
   }
 }
+
+TEST(ScrTokenizer, ShortListAfterAQuotedTextWithNoTextSlots) {
+  // With no text slot kept, the list after a quoted text is still read on from its place
+  // (the byte after the closing quote is passed over).
+  struct Case {
+    const char* text;
+    std::vector<int32_t> a;
+  };
+  const Case cases[] = {
+      {"%A(7,\"x\");", Ints({7, 0})},
+      {"%A(7,\"x\",3);", Ints({7, 3})},
+      {"%A(\"x\",1,2);", Ints({1, 2})},
+      {"%A(1,2,\"\",9);", Ints({1, 2, 9})},
+  };
+  for (const Case& c : cases) {
+    for (bool fast : {true, false}) {
+      const std::string buf = std::string(c.text) + std::string(32, ' ');
+      int32_t ints[kScriptIntSlots] = {};
+      char name[kScriptNameSize];
+      StatementSlots slots;
+      slots.name = name;
+      slots.name_size = kScriptNameSize;
+      slots.ints = ints;
+      slots.int_count = kScriptIntSlots;
+      const char* p = buf.c_str();
+      const char* end = p + buf.size();
+      ASSERT_TRUE(fast ? ReadStatement(&p, end, kExecutorRules, slots)
+                       : ReadStatementByteByByte(&p, end, kExecutorRules, slots));
+      EXPECT_EQ(std::vector<int32_t>(ints, ints + kScriptIntSlots), c.a) << c.text << (fast ? " fast" : " bytes");
+      EXPECT_EQ(*p, ';') << c.text;
+    }
+  }
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Writes the fuzz seeds: small pieces of the packed demo game and hand-made cases.
+
+    python3 tests/fuzz/make_seeds.py BUILD/demo-game tests/fuzz/seeds
+"""
+import os
+import sys
+
+game, out = sys.argv[1], sys.argv[2]
+
+
+def read(name):
+    with open(os.path.join(game, name), 'rb') as f:
+        return f.read()
+
+
+def unmask(b):
+    return bytes(c ^ ((0xc7 - i) & 0xff) for i, c in enumerate(b))
+
+
+def put(target, name, data):
+    d = os.path.join(out, target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), 'wb') as f:
+        f.write(data)
+
+
+def sound_entries(b, record=24):
+    """(offset, pcm, next) of each entry of an Ogg sound archive."""
+    out = []
+    i = 0
+    while 8 + record * i + 32 <= len(b):
+        r = b[8 + record * i:8 + record * i + 32]
+        try:
+            off, pcm, nxt = int(r[0:8], 16), int(r[8:16], 16), int(r[24:32], 16)
+        except ValueError:
+            break
+        if nxt < off or nxt > len(b):
+            break
+        out.append((off, pcm, nxt))
+        i += 1
+    return out
+
+
+def one_entry_archive(stream, pcm):
+    head = b'XXXXXXXX' + b'%08x%08x' % (56, pcm) + b'00000000' + b'%08x' % (56 + len(stream)) + b'0' * 16
+    return head + stream
+
+
+# System.ini and the settings.
+put('system_ini', 'demo', read('System.ini'))
+put('system_ini', 'short', read('System.ini')[:40])
+put('settings_files', 'demo', read('data/System.odn'))
+# Text archives, the executor's scripts and the definitions.
+for name in ('data02.odn', 'data03.odn', 'data06.odn'):
+    put('text_archive', name, bytes([1, 9, 2, 3, 4, 5, 6, 7]) + unmask(read(name)))
+put('window_definition', 'demo', b'\x00' + unmask(read('data06.odn')))
+put('window_definition', 'hand', b'\x01' + b'0000000000000000' b'00000000ffffffff'
+    b'%SetWindowEx(1,2,3,4);\r\n%Window(0,10,20,300,100);$%Other(5);')
+story = unmask(read('data03.odn'))
+body = story[story.find(b'ffffffff') + 8:]
+put('executor', 'story', body[:3000])
+put('executor', 'system', unmask(read('data02.odn'))[32:])
+put('executor', 'hand', b'%SetFlag(1,1);%IfFlag(1,1);%SetCount(3,-5);%Message("\x82\xa0");\r\n%CP_Start(1);%Wait(10);')
+for i, t in enumerate([b'%A(7,"x");', b'%SetCount(1,-2,3);\r\n%B("q",4-5,);', b'%Def(1,2,3)$%X(4);',
+                       b'%' + b'N' * 40 + b'(12345678901,2);']):
+    for rule in (0, 1, 2, 3, 30):
+        put('tokenizer', 'case%d_%d' % (i, rule), bytes([rule]) + t)
+# Run-length data: hand-made groups.
+put('group_rle', 'runs', bytes([16, 0, 0x03, 1, 2, 3, 0, 2, 4, 5, 6, 0, 1, 7, 8, 9, 10]))
+put('group_rle', 'plain', bytes([4, 0, 0x00]) + bytes(range(40)))
+# Pictures: the small archives whole.
+put('picture_archive', 'data08', bytes([4, 0, 8, 8]) + read('data08.odn'))
+put('picture_archive', 'data01', bytes([2, 0, 16, 16]) + read('data01.odn')[:4096])
+put('picture_archive', 'data00', bytes([0, 0, 0, 0]) + read('Data00.odn')[:4096])
+# Sounds: the smallest entry of a voice archive as a one-entry archive, in every family.
+voice = read('snd/data00.odn')
+off, pcm, nxt = min((e for e in sound_entries(voice) if e[2] > e[0]), key=lambda e: e[2] - e[0])
+arch = one_entry_archive(voice[off:nxt], pcm)
+for family in range(5):
+    put('sound_archive', 'voice%d' % family, bytes([family, 0]) + arch)
+put('sound_archive', 'pcm', bytes([5, 0x10]) + b'YYYYYYYY' b'00000028qqqqqqqq0000002cqqqqqqqq' b'\x01\x02\x03\x04')
+put('sound_archive', 'bigpcm', bytes([0, 0]) + b'XXXXXXXX' b'000000380fffffe0zzzzzzzz0000003b00000000zzzzzzzz' b'ABC')
