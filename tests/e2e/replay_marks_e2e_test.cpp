@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -19,9 +20,8 @@ std::vector<uint8_t> FlagsAfter(const std::string& packed, bool clicks) {
   WriteTextFile(in / "input.txt", input);
   auto r = RunProgram({VNRT_RUN_PATH, "--turns", "200", "--input", in / "input.txt", game.path()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  std::vector<uint8_t> flags;
-  EXPECT_TRUE(ReadWholeFile(game / "data/Flag.odn", &flags));
-  return flags;
+  std::ifstream f(game / "data/Flag.odn", std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 std::string PackGame(const TempDir& src, const TempDir& out, const std::string& story0) {
