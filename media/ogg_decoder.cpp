@@ -176,6 +176,75 @@ void OggMemoryDecoder::Clear() {
   ready_ = false;
 }
 
+uint32_t CountOggPcmBytes(const uint8_t* src, uint32_t length, uint32_t limit) {
+  if (!src || length == 0) return 0;
+  ogg_sync_state sync;
+  ogg_stream_state stream;
+  vorbis_info info;
+  vorbis_comment comment;
+  vorbis_dsp_state dsp;
+  vorbis_block block;
+  ogg_sync_init(&sync);
+  vorbis_info_init(&info);
+  vorbis_comment_init(&comment);
+  bool stream_init = false, dsp_init = false, block_init = false, failed = false;
+  int headers = 0;
+  uint64_t total = 0;
+  if (char* buffer = ogg_sync_buffer(&sync, long(length))) {
+    std::memcpy(buffer, src, length);
+    ogg_sync_wrote(&sync, long(length));
+  } else {
+    failed = true;
+  }
+  ogg_page page;
+  ogg_packet packet;
+  while (!failed && total < limit) {
+    const int r = ogg_sync_pageout(&sync, &page);
+    if (r == 0) break;
+    if (r < 0) continue;  // bytes skipped to the next page
+    if (!stream_init) {
+      ogg_stream_init(&stream, ogg_page_serialno(&page));
+      stream_init = true;
+    }
+    if (ogg_stream_pagein(&stream, &page) < 0) continue;
+    for (;;) {
+      const int p = ogg_stream_packetout(&stream, &packet);
+      if (p == 0) break;
+      if (p < 0) continue;  // a hole
+      if (headers < 3) {
+        if (vorbis_synthesis_headerin(&info, &comment, &packet) < 0 || (++headers == 3 && info.channels <= 0)) {
+          failed = true;
+          break;
+        }
+        if (headers == 3) {
+          if (vorbis_synthesis_init(&dsp, &info) != 0) {
+            failed = true;
+            break;
+          }
+          dsp_init = true;
+          vorbis_block_init(&dsp, &block);
+          block_init = true;
+        }
+        continue;
+      }
+      if (vorbis_synthesis(&block, &packet) == 0) vorbis_synthesis_blockin(&dsp, &block);
+      float** pcm = nullptr;
+      int n;
+      while ((n = vorbis_synthesis_pcmout(&dsp, &pcm)) > 0) {
+        total += uint64_t(n) * uint64_t(info.channels) * 2;
+        vorbis_synthesis_read(&dsp, n);
+      }
+    }
+  }
+  if (block_init) vorbis_block_clear(&block);
+  if (dsp_init) vorbis_dsp_clear(&dsp);
+  if (stream_init) ogg_stream_clear(&stream);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  ogg_sync_clear(&sync);
+  return uint32_t(std::min<uint64_t>(total, limit));
+}
+
 namespace {
 OggMemoryDecoder g_bgm;
 OggMemoryDecoder g_voice;

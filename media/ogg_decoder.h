@@ -8,6 +8,10 @@ constexpr uint32_t kOggSpareBytes = 8192;
 constexpr uint32_t kOggFeedBytes = 4096;
 constexpr int kOggScratchSamples = 4096;  // 8192 bytes of interleaved samples
 
+// The bytes of 16-bit interleaved PCM that a whole stream decodes to, every page drained,
+// counted up to `limit` (0 when its headers do not decode).
+uint32_t CountOggPcmBytes(const uint8_t* src, uint32_t length, uint32_t limit);
+
 // The feed counters and the active flag. Every instance has its own, except the five
 // background-voice slots, which share one set.
 struct OggFeedState {

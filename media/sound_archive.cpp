@@ -51,11 +51,6 @@ bool ReadSoundArchiveEntry(FILE* file, int64_t entry, SoundArchiveEntry* out) {
   const uint32_t pcm_size = ParseSoundHex(index + 8);
   const uint32_t next = ParseSoundHex(index + 24);
   if (next < offset || int64_t(next) > size) return false;
-  if (pcm_size > MaxPcmSizeOf(next - offset)) {
-    std::fprintf(stderr, "sound archive entry %lld: PCM size %u is more than %u bytes of stream can give\n",
-                 static_cast<long long>(entry), unsigned(pcm_size), unsigned(next - offset));
-    return false;
-  }
   out->offset = offset;
   out->pcm_size = pcm_size;
   out->length = next - offset;
@@ -64,7 +59,22 @@ bool ReadSoundArchiveEntry(FILE* file, int64_t entry, SoundArchiveEntry* out) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return out->length == 0 || ReadAt(file, offset, out->block.data(), out->length);
+  if (out->length != 0 && !ReadAt(file, offset, out->block.data(), out->length)) return false;
+  if (pcm_size > MaxPcmSizeOf(out->length)) {
+    // A size field is never trusted beyond what its stream can give.
+    const uint32_t decoded = DecodedPcmSize(out->block.data(), out->length, pcm_size);
+    if (decoded < pcm_size) {
+      std::fprintf(stderr, "sound archive entry %lld: PCM size %u, but its %u bytes of stream give %u\n",
+                   static_cast<long long>(entry), unsigned(pcm_size), unsigned(out->length), unsigned(decoded));
+      if (decoded == 0) return false;
+      out->pcm_size = decoded;
+    }
+  }
+  return true;
+}
+
+uint32_t DecodedPcmSize(const uint8_t* stream, uint32_t length, uint32_t claim) {
+  return CountOggPcmBytes(stream, length, claim);
 }
 
 bool ReadPcmArchiveEntry(FILE* file, int64_t entry, uint32_t repeat, uint64_t max_bytes, PcmArchiveEntry* out) {

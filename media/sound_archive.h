@@ -17,16 +17,20 @@ struct SoundArchiveEntry {
   // The stream followed by kOggSpareBytes zero bytes.
   std::vector<uint8_t> block;
 };
-// The largest PCM size an Ogg entry of `length` bytes may give: 128 bytes of PCM for each
-// byte of the stream and 64 KiB more. Vorbis music and tones stay well under it (the most
-// compressible tones reach about 75); only long digital silence comes near it.
+// The PCM size an Ogg entry of `length` bytes is taken at its word: 128 bytes of PCM for
+// each byte of the stream and 64 KiB more. Vorbis music and tones stay well under it (the
+// most compressible tones reach about 75); long digital silence goes far beyond it.
 constexpr uint32_t kMaxPcmPerStreamByte = 128;
 constexpr uint32_t kPcmSizeAllowance = 65536;
 uint64_t MaxPcmSizeOf(uint32_t length);
 
+// The bytes of PCM the stream really decodes to, counted by decoding it, at most `claim`.
+uint32_t DecodedPcmSize(const uint8_t* stream, uint32_t length, uint32_t claim);
+
 // Entry i of an open SoundArchive. False (a missing sound) when the index or the stream
-// lies outside the file or cannot be read, or when its PCM size passes MaxPcmSizeOf its
-// length (with a line on stderr). The file stays open.
+// lies outside the file or cannot be read. A PCM size past MaxPcmSizeOf its length is
+// checked by decoding: the entry then takes what its stream gives (with a line on stderr
+// when that is less), and nothing when it gives nothing. The file stays open.
 bool ReadSoundArchiveEntry(FILE* file, int64_t entry, SoundArchiveEntry* out);
 
 struct PcmArchiveEntry {

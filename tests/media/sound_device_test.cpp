@@ -6,6 +6,7 @@
 
 #include "core/game_state.h"
 #include "core/settings.h"
+#include "media/sound_archive.h"
 #include "media/sound_device.h"
 #include "media/sound_dispatcher.h"
 #include "platform/clock.h"
@@ -253,21 +254,36 @@ TEST_F(SndDevice, BadEntriesAreMissingSounds) {
   for (int e : {4, 5, 6}) EXPECT_EQ(CreateSeBuffer(e, Open("bad.odn"), 0, nullptr, 1), nullptr) << e;
 }
 
-TEST_F(SndDevice, APcmSizeBeyondItsStreamAllocatesNothing) {
-  // A valid stream whose size field says 0x0FFFFFE0: every loader refuses it.
+TEST_F(SndDevice, APcmSizeBeyondItsStreamAllocatesOnlyWhatTheStreamGives) {
+  // A valid stream whose size field says 0x0FFFFFE0: every loader takes what it decodes to.
   const std::string& ogg = EncodedTone(0.3, 440, 0.5);
+  const uint32_t decoded = DecodedPcmSize(reinterpret_cast<const uint8_t*>(ogg.data()), uint32_t(ogg.size()), 0x0FFFFFE0);
+  ASSERT_GT(decoded, 0u);
+  ASSERT_LT(decoded, 1u << 20);
   WriteArchiveFile(Path("data05.odn"), BuildSoundArchive({{ogg, 0x0FFFFFE0}, {ogg, 26460}}));
   WriteArchiveFile(Path("huge.odn"), BuildSoundArchive({{ogg, 0x0FFFFFE0}}));
   PlayBgm(0, 0);
-  EXPECT_FALSE(BgmBuffer);
+  ASSERT_TRUE(BgmBuffer);
+  EXPECT_EQ(BgmBuffer->Size(), decoded);
+  StopBgmPlayback();
   PlayVoice(0, Open("huge.odn"), 0);
-  EXPECT_FALSE(VoiceBuffer);
-  EXPECT_EQ(CreateSeBuffer(0, Open("huge.odn"), 0, nullptr, 1), nullptr);
-  EXPECT_EQ(LoadSoundLineStream(0, Open("huge.odn"), 0, 0), nullptr);
-  EXPECT_EQ(LoadRepeatedPcmSe(0, Open("huge.odn"), 1), nullptr);
-  // The same stream with its true size plays.
+  ASSERT_TRUE(VoiceBuffer);
+  EXPECT_LT(VoiceBuffer->Size(), 1u << 20);
+  // The same stream with its true size plays at that size.
   PlayBgm(1, 0);
   ASSERT_TRUE(BgmBuffer);
   EXPECT_EQ(BgmBuffer->Size(), 26460u);
+  StopBgmPlayback();
+}
+
+TEST_F(SndDevice, LongSilenceWithItsTrueSizePlaysWhole) {
+  // Digital silence compresses far beyond the plain bound; its honest size still holds.
+  const std::string& ogg = EncodedTone(20.0, 440, 0.0, 2);
+  const uint32_t pcm = 20 * 44100 * 4;
+  ASSERT_GT(uint64_t(pcm), MaxPcmSizeOf(uint32_t(ogg.size())));
+  WriteArchiveFile(Path("data05.odn"), BuildSoundArchive({{ogg, pcm}}));
+  PlayBgm(0, 0);
+  ASSERT_TRUE(BgmBuffer);
+  EXPECT_EQ(BgmBuffer->Size(), pcm);
   StopBgmPlayback();
 }
