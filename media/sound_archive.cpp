@@ -5,6 +5,7 @@
 #include <new>
 
 #include "media/ogg_decoder.h"
+#include "platform/audio.h"
 
 namespace {
 int64_t StreamSize(FILE* f) {
@@ -60,7 +61,8 @@ bool ReadSoundArchiveEntry(FILE* file, int64_t entry, SoundArchiveEntry* out) {
     return false;
   }
   if (out->length != 0 && !ReadAt(file, offset, out->block.data(), out->length)) return false;
-  if (pcm_size > MaxPcmSizeOf(out->length)) {
+  // Sizes past the sound device's own limit stay as they are: no buffer takes them.
+  if (pcm_size > MaxPcmSizeOf(out->length) && pcm_size <= kSoundBufferMaxBytes) {
     // A size field is never trusted beyond what its stream can give.
     const uint32_t decoded = DecodedPcmSize(out->block.data(), out->length, pcm_size);
     if (decoded < pcm_size) {

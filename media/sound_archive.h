@@ -28,9 +28,10 @@ uint64_t MaxPcmSizeOf(uint32_t length);
 uint32_t DecodedPcmSize(const uint8_t* stream, uint32_t length, uint32_t claim);
 
 // Entry i of an open SoundArchive. False (a missing sound) when the index or the stream
-// lies outside the file or cannot be read. A PCM size past MaxPcmSizeOf its length is
-// checked by decoding: the entry then takes what its stream gives (with a line on stderr
-// when that is less), and nothing when it gives nothing. The file stays open.
+// lies outside the file or cannot be read. A PCM size past MaxPcmSizeOf its length (and
+// within the sound device's limit) is checked by decoding: the entry then takes what its
+// stream gives, with a line on stderr when that is less, and is missing when it gives
+// nothing. The file stays open.
 bool ReadSoundArchiveEntry(FILE* file, int64_t entry, SoundArchiveEntry* out);
 
 struct PcmArchiveEntry {

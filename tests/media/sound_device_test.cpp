@@ -206,7 +206,7 @@ TEST_F(SndDevice, RepeatedEffectIsTheDecodedSoundRepeated) {
     EXPECT_EQ(x->Size(), 26460u);
   }
   // Over the buffer limit: refused.
-  WriteArchiveFile(Path("big.odn"), BuildSoundArchive({{EncodedTone(0.3, 880, 0.5), 0x00F00000}}));
+  WriteArchiveFile(Path("big.odn"), BuildSoundArchive({{EncodedTone(3.1, 880, 0.5), 273420}}));
   EXPECT_EQ(LoadRepeatedPcmSe(0, Open("big.odn"), 1000), nullptr);
 }
 
