@@ -10,7 +10,8 @@ int ExecuteScriptCommand();
 // The skip tests of the commands.
 // SkipFlag is set, or Ctrl is held with the game window in front.
 bool SkipTestHolds();
-// Ctrl is held or SkipFlag is set, whatever window is in front.
+// Ctrl is held or SkipFlag is set; Ctrl counts as released while the game window lacks the
+// focus, so this is the skip test.
 bool KeyTestHolds();
 // The same tests for the commands that honour SkipForbidden: false while it is 1.
 bool SkipTestHoldsUnlessForbidden();

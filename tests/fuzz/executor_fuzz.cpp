@@ -1,5 +1,5 @@
-// Fuzzed script text through the executor for a few turns. The engine starts once (the
-// demo game, headless, on the virtual clock); each input is installed as the system
+// Fuzzed script text through the executor for a few turns. The engine starts once (a
+// small game with flat pictures, headless, on the virtual clock); each input is installed as the system
 // script set and the run state is reset before it.
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@
 #include "script/script_store.h"
 
 #ifndef VNRT_FUZZ_GAME_DIR
-#define VNRT_FUZZ_GAME_DIR "demo-game"
+#define VNRT_FUZZ_GAME_DIR "fuzz-game"
 #endif
 
 bool StartFuzzEngine();

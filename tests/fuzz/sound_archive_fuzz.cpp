@@ -8,6 +8,7 @@
 
 #include "media/ogg_decoder.h"
 #include "media/sound_archive.h"
+#include "platform/audio.h"
 
 namespace {
 // Runs one family's decoder to its end (a bounded number of steps).
@@ -44,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   if (!read) return 0;
   if (e.block.size() != size_t(e.length) + kOggSpareBytes) std::abort();
-  // A size past the plain bound is what the stream really decodes to.
-  if (e.pcm_size > MaxPcmSizeOf(e.length) && e.pcm_size > DecodedPcmSize(e.block.data(), e.length, e.pcm_size))
+  // A size past the plain bound is what the stream really decodes to, or one that no
+  // sound buffer takes.
+  if (e.pcm_size > MaxPcmSizeOf(e.length) && e.pcm_size <= kSoundBufferMaxBytes &&
+      e.pcm_size > DecodedPcmSize(e.block.data(), e.length, e.pcm_size))
     std::abort();
   const uint32_t dst_length = e.pcm_size < (1u << 21) ? e.pcm_size : (1u << 21);
   switch (family) {
