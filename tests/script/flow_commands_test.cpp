@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/game_state.h"
+#include "core/scene_lock.h"
 #include "core/settings.h"
 #include "platform/window.h"
 #include "scene/message_text.h"
@@ -14,6 +18,8 @@
 #include "script/script_position.h"
 #include "script/script_store.h"
 #include "script/variables.h"
+#include "state/input_state.h"
+#include "state/movie.h"
 #include "tests/engine_reset.h"
 #include "tests/test_util.h"
 
@@ -205,4 +211,157 @@ TEST_F(ScrFlow, SmallCommands) {
   EXPECT_EQ(RunToMarker(1), 1);
   Cmd_Game_END(Args({1}));
   EXPECT_NE(AtomicLoad(QuitRequested), 0);
+}
+
+TEST_F(ScrFlow, ReadScriptRunsItsStatementsAndLeavesTheScriptRunning) {
+  // The statements after it run within the one statement, a page wait among them too.
+  Install({"%ReadScript(3);%SetCount(1,1);%MoveAll(1);%SetCount(2,1);%SetCount(3,1);"});
+  EXPECT_EQ(ExecuteScriptCommand(), CommandDone);
+  EXPECT_EQ(CountTable[1], 1);
+  EXPECT_EQ(CountTable[2], 1);
+  EXPECT_EQ(CountTable[3], 0);
+  EXPECT_EQ(StatementCount, 4);
+  EXPECT_EQ(ClickWaitCount, 1);
+  EXPECT_EQ(ScriptRuns, 1) << "the page's stop is overruled";
+  // No statements, or past the set's end: nothing runs, the script still goes on.
+  for (const char* script : {"%ReadScript(0);%SetCount(1,1);", "%ReadScript(-5);%SetCount(1,1);",
+                             "%ReadScript(50);"}) {
+    Install({script});
+    StatementCount = 0;
+    CountTable[1] = 0;
+    ScriptRuns = 0;
+    EXPECT_EQ(ExecuteScriptCommand(), CommandDone) << script;
+    EXPECT_EQ(CountTable[1], 0) << script;
+    EXPECT_EQ(StatementCount, 1) << script;
+    EXPECT_EQ(ScriptRuns, 1) << script;
+  }
+}
+
+TEST_F(ScrFlow, ReadScriptStopsAtItsLimit) {
+  std::string script = "%ReadScript(2000000000);";
+  for (int i = 0; i < 100010; ++i) script += "%SetCount(1,1);";
+  Install({script});
+  StatementCount = 0;
+  ExecuteScriptCommand();
+  EXPECT_EQ(StatementCount, 1 + 100000);
+}
+
+// The render thread's frame holds the scene: ReadScript waits for its end.
+TEST_F(ScrFlow, ReadScriptTakesTheScene) {
+  Install({"%ReadScript(1);%SetCount(1,1);"});
+  std::atomic<int> step{0};
+  std::atomic<bool> released{false};
+  std::thread frame([&] {
+    LockLogic();
+    step = 1;
+    while (step != 2) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released = true;
+    UnlockLogic();
+  });
+  while (step != 1) std::this_thread::yield();
+  step = 2;
+  ExecuteScriptCommand();
+  EXPECT_TRUE(released.load()) << "ran while another thread held the scene";
+  EXPECT_EQ(CountTable[1], 1);
+  frame.join();
+}
+
+TEST_F(ScrFlow, MoveAllExWaitsForTheMovieShots) {
+  const int32_t saved_width = ScreenWidth;
+  ScreenWidth = 800;
+  Rec(kRecBackground).State = kStateLoopingMovie | 1;
+  Rec(kRecBackground).Rate = 12;
+  TempMovieRecord.ShotCount = 5;
+  ScriptRuns = 1;
+  EXPECT_EQ(Cmd_MoveAllEx(Args({3})), CommandHalt);
+  EXPECT_EQ(Rec(kRecBackground).State, kStateOneShotMovie) << "the shots replace the loop";
+  EXPECT_EQ(Rec(kRecBackground).Rate, 0);
+  EXPECT_EQ(Rec(kRecScreenObjects).State, 1);
+  EXPECT_EQ(TempMovieRecord.ShotLimit, 3);
+  EXPECT_EQ(TempMovieRecord.ShotCount, 0);
+  EXPECT_EQ(TempMovieRecord.Active, 1);
+  EXPECT_EQ(ClickWaitCount, 3);
+  EXPECT_EQ(ScriptRuns, 0);
+  // The page-wait icon is the small one at every screen size, fully shown.
+  EXPECT_EQ(Rec(kRecHoverHighlight).State, 1);
+  EXPECT_EQ(Rec(kRecHoverHighlight).SourceY, 24);
+  EXPECT_EQ(Rec(kRecHoverHighlight).Level, 255);
+  // Unlike MoveAll(0), no clicks still stops the script.
+  ScriptRuns = 1;
+  Cmd_MoveAllEx(Args({0}));
+  EXPECT_EQ(ScriptRuns, 0);
+  EXPECT_EQ(ClickWaitCount, 0);
+  ScreenWidth = saved_width;
+}
+
+// One call frame: a second call replaces the first one's return, which is lost.
+TEST_F(ScrFlow, CallScriptOverAPendingReturn) {
+  Install({"%CallScript(0,1);%SetCount(9,1);"},
+          {"%CP_Start(1);%SetCount(1,1);%CallScript(1,2);%SetCount(2,1);%CP_End();%SetCount(3,1);",
+           "%CP_Start(2);%SetCount(4,1);%CP_End();"});
+  GameMode = kModeReplay;
+  MessageIndex = 7;
+  ExecuteScriptCommand();
+  EXPECT_EQ(CallFrame.SavedMessageIndex, 7);
+  EXPECT_EQ(CallFrame.CallerAdvSet, 0);
+  ExecuteScriptCommand();  // SetCount(1,1)
+  MessageIndex = 3;
+  ExecuteScriptCommand();  // the second call
+  EXPECT_EQ(CallFrame.CallActive, 1);
+  EXPECT_EQ(CallFrame.CallerAdvSet, 1);
+  EXPECT_EQ(CallFrame.SavedMessageIndex, 3);
+  EXPECT_EQ(CallFrame.CalledScript, 1);
+  EXPECT_EQ(ScriptNumber, 1);
+  EXPECT_EQ(MessageIndex, 0);
+  ExecuteScriptCommand();  // SetCount(4,1)
+  EXPECT_EQ(CountTable[4], 1);
+  ExecuteScriptCommand();  // CP_End: back behind the second call
+  EXPECT_EQ(CallFrame.CallActive, 0);
+  EXPECT_EQ(IsAdvScriptSet(), 1);
+  EXPECT_EQ(ScriptNumber, 0);
+  EXPECT_EQ(MessageIndex, 3);
+  EXPECT_EQ(StatementCount, 2) << "counted from the checkpoint";
+  ExecuteScriptCommand();  // SetCount(2,1)
+  EXPECT_EQ(CountTable[2], 1);
+  // The first call's CP_End finds no call: the script runs on in the called scene.
+  EXPECT_EQ(ExecuteScriptCommand(), CommandHalt);
+  EXPECT_EQ(IsAdvScriptSet(), 1);
+  ExecuteScriptCommand();
+  EXPECT_EQ(CountTable[3], 1);
+  EXPECT_EQ(CountTable[9], 0);
+}
+
+TEST_F(ScrFlow, GameEndAsksUnlessMinimisedConfirmingOrQuitting) {
+  ASSERT_TRUE(InitVideo());
+  ASSERT_TRUE(CreateGameWindow("end", 640, 480));
+  struct Case {
+    const char* name;
+    int32_t arg, mode;
+    bool minimised, quitting;
+    int box;    // ConfirmBoxKind afterwards
+    bool quit;  // QuitRequested afterwards
+  } cases[] = {
+      {"asks", 0, kModeStory, false, false, 2, true},
+      {"minimised: nothing", 0, kModeStory, true, false, 0, false},
+      {"in the confirm box: nothing", 0, kModeConfirm, false, false, 0, false},
+      {"already quitting: nothing", 0, kModeStory, false, true, 0, true},
+      {"at once", 1, kModeStory, false, false, 0, true},
+      {"at once, minimised", 1, kModeStory, true, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AtomicStore(QuitRequested, int32_t(c.quitting ? 1 : 0));
+    ConfirmBoxKind = 0;
+    GameMode = c.mode;
+    if (c.minimised) MinimizeGameWindow();
+    else RestoreGameWindow();
+    ASSERT_EQ(IsGameWindowMinimized(), c.minimised);
+    EXPECT_EQ(Cmd_Game_END(Args({c.arg})), CommandDone);
+    EXPECT_EQ(ConfirmBoxKind, c.box);
+    EXPECT_EQ(AtomicLoad(QuitRequested) != 0, c.quit);
+  }
+  AtomicStore(QuitRequested, int32_t(0));
+  DestroyGameWindow();
+  ShutdownVideo();
 }
