@@ -185,8 +185,9 @@ int Cmd_ReadScript(const ScriptArgs& args) {
 }
 
 int Cmd_SetTitle(const ScriptArgs& args) {
+  // At most 47 bytes of the text, zero-filled behind.
   std::memset(SaveTitle, 0, sizeof SaveTitle);
-  std::strncpy(SaveTitle, args.s[0], sizeof SaveTitle - 1);
+  std::memcpy(SaveTitle, args.s[0], strnlen(args.s[0], sizeof SaveTitle - 1));
   return CommandDone;
 }
 

@@ -25,7 +25,9 @@ TEST(ScrSetMode, ModesStopOrKeepTheScript) {
     EXPECT_EQ(GameMode, c.mode);
     EXPECT_EQ(ScriptRuns, c.runs_after) << c.mode;
     EXPECT_EQ(TransitionTable[7].State, 0) << "the page-wait icon is hidden";
-    if (c.mode == 1 || c.mode == 30) EXPECT_EQ(SkipFlag, 0) << c.mode;
+    if (c.mode == 1 || c.mode == 30) {
+      EXPECT_EQ(SkipFlag, 0) << c.mode;
+    }
   }
   GameMode = 0;
   ScriptArgs args{};
