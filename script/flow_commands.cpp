@@ -1,5 +1,6 @@
 #include "script/flow_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/game_state.h"
@@ -24,6 +25,8 @@
 namespace {
 // Statements one ReadScript may run.
 constexpr int32_t kReadScriptLimit = 100000;
+// Statements the running ReadScript has still to read; -1 while none runs.
+int32_t g_read_script_left = -1;
 
 void MarkCurrentMessageRead() {
   if (!IsAdvScriptSet() || GameMode != kModeStory) return;
@@ -175,10 +178,20 @@ int Cmd_ReleaseScript(const ScriptArgs&) {
 }
 
 int Cmd_ReadScript(const ScriptArgs& args) {
+  const int32_t n = std::clamp(args.a[0], 0, kReadScriptLimit);
+  // A ReadScript met inside a run adds its statements to that run: the same statements in
+  // the same order, and a script that reads itself again cannot grow the stack.
+  if (g_read_script_left >= 0) {
+    g_read_script_left = std::min<int64_t>(int64_t(g_read_script_left) + n, kReadScriptLimit);
+    return CommandDone;
+  }
   {
     SceneLockGuard lock;
-    const int32_t n = args.a[0] < kReadScriptLimit ? args.a[0] : kReadScriptLimit;
-    for (int32_t i = 0; i < n; ++i) ExecuteScriptCommand();
+    for (g_read_script_left = n; g_read_script_left > 0;) {
+      --g_read_script_left;
+      ExecuteScriptCommand();
+    }
+    g_read_script_left = -1;
   }
   ScriptRuns = 1;
   return CommandDone;

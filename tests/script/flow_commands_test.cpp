@@ -246,6 +246,21 @@ TEST_F(ScrFlow, ReadScriptStopsAtItsLimit) {
   EXPECT_EQ(StatementCount, 1 + 100000);
 }
 
+// A ReadScript inside a run adds to that run: a long chain of them reads on without
+// growing the stack.
+TEST_F(ScrFlow, ReadScriptsInsideARunAddToIt) {
+  std::string script;
+  for (int i = 0; i < 30000; ++i) script += "%ReadScript(1);";
+  script += "%SetCount(1,1);%SetCount(2,1);";
+  Install({script});
+  StatementCount = 0;
+  ExecuteScriptCommand();
+  EXPECT_EQ(StatementCount, 30001);
+  EXPECT_EQ(CountTable[1], 1);
+  EXPECT_EQ(CountTable[2], 0);
+  EXPECT_EQ(ScriptRuns, 1);
+}
+
 // The render thread's frame holds the scene: ReadScript waits for its end.
 TEST_F(ScrFlow, ReadScriptTakesTheScene) {
   Install({"%ReadScript(1);%SetCount(1,1);"});
