@@ -36,4 +36,5 @@ TEST(AutoMode, EveryPageWaitsItsDelay) {
   ASSERT_GT(end, 0) << r.out;
   // The AUTO click advances the first page; pages 2 and 3 wait 1,600 ms (49 turns) each.
   EXPECT_GE(end, 40 + 2 * 49) << r.out;
+  EXPECT_LE(end, 40 + 2 * 49 + 30) << r.out;
 }
