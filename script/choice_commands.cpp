@@ -50,20 +50,20 @@ int CutOnCharacter(const char* text, int limit) {
 }
 
 // The texts from s0 up to the first empty one (at most four, each cut to `text_limit`
-// bytes), joined with "/r" into `out`; the number of texts taken.
+// bytes), joined with "/r" into `out` as far as it holds; the number of texts. A text that
+// no longer fits still counts: the script has its branch.
 int JoinChoiceTexts(const ScriptArgs& a, char (&out)[kJoinedBytes], int text_limit = kScriptTextSize) {
   std::memset(out, 0, sizeof out);
   int n = 0, length = 0;
-  for (int k = 0; k < kMaxChoiceTexts && k < kScriptTextSlots && a.s[k][0] != 0; ++k) {
-    if (n > 0) {
-      if (length + 2 > kJoinedBytes - 1) break;
+  for (int k = 0; k < kMaxChoiceTexts && k < kScriptTextSlots && a.s[k][0] != 0; ++k, ++n) {
+    if (k > 0) {
+      if (length + 2 > kJoinedBytes - 1) continue;
       out[length++] = '/';
       out[length++] = 'r';
     }
     const int take = CutOnCharacter(a.s[k], std::min(text_limit, kJoinedBytes - 1 - length));
     std::memcpy(out + length, a.s[k], size_t(take));
     length += take;
-    ++n;
   }
   out[length] = 0;
   return n;
