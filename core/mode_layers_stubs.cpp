@@ -1,7 +1,6 @@
-// Stand-ins for the menu, choice and object layers: nothing is drawn.
+// Stand-ins for the menu and object layers: nothing is drawn.
 #include "core/mode_layers.h"
 
-bool DrawModeLayers() { return true; }
+bool DrawMenuModeLayers() { return true; }
 bool DrawMenuHoverLayers() { return true; }
-bool DrawTimedChoiceMarker() { return true; }
 bool DrawTitleAnimations() { return true; }

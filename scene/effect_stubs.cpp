@@ -43,6 +43,8 @@ bool StepSlideshow() {
 
 bool UpdateEffects() {
   StepSlideshow();
+  StepWindowTextEffects();
+  StepChoiceCountdown();
   FinishNegaEffect();
   return true;
 }

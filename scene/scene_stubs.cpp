@@ -1,7 +1,6 @@
 // Stand-ins for scene pieces that are not built yet.
 #include "core/game_state.h"
 #include "scene/characters.h"
-#include "scene/choice_window.h"
 #include "scene/frame_update.h"
 #include "scene/message_font.h"
 #include "scene/name_plate.h"
@@ -9,4 +8,3 @@
 
 void FreeNameWindow() {}
 void FreeCharacterLayers() {}
-void DrawChoiceWindow() {}

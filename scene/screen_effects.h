@@ -19,5 +19,9 @@ bool IsScreenEffectActive();
 bool UpdateEffects();
 // One step of the slideshow alone.
 bool StepSlideshow();
+// Steps of UpdateEffects: the window text effects of records 31 and 6, and the countdown
+// of a timed choice.
+bool StepWindowTextEffects();
+bool StepChoiceCountdown();
 // The buffers of the negative effect prepared from the background.
 void ResetTransitionBuffers();

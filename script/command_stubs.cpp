@@ -127,17 +127,3 @@ int Cmd_EraseRoll(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetSpriteEx(const ScriptArgs&) { return CommandHalt; }
 int Cmd_CreateFreeSpace(const ScriptArgs&) { return CommandHalt; }
 
-// Waiting for the choice and telop commands.
-int Cmd_SetSelect(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetSelectPlusPlus(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetSelectEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetSelectExM(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetSelectCst(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetSelectSingle(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetSelectTM(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetSelectExPlus(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetTelopMode(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EndTelopMode(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetTelopMessage(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseTelopMessage(const ScriptArgs&) { return CommandHalt; }
-

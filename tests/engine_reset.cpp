@@ -11,6 +11,7 @@
 #include "scene/frame_update.h"
 #include "scene/message_cells.h"
 #include "script/script_store.h"
+#include "state/choice.h"
 #include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
@@ -61,6 +62,9 @@ class StartValues {
     // Screen effects, the slideshow and timed choices.
     Keep(NegaState, NegaLevel, NegaStep, NegaRulePicture, SlideshowRunning, ScreenEffectActive,
          ChoiceTimeLimit, LastFrameUpdateMs);
+    // The custom choice window.
+    Keep(ChoiceWindowLook, ChoiceWindowRoll, ChoiceWindowReaded, ChoiceMouseOwner, ChoiceFont, ChoiceTexts,
+         ChoiceHoverLook, LastHoveredChoice);
   }
 
   void Restore() const {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the demo's message-window pictures (demo/pictures/data01/0040-0042.png): the
-window picture, the parts sheet with the page-wait icon and the name sheet.
+"""Draws the demo's message-window pictures (demo/pictures/data01/0040-0043.png): the
+window picture, the parts sheet with the page-wait icon and the choice pieces, the name
+sheet and the telop's caption picture.
 
 Run from the repository root: python3 tools/make_demo_window_pictures.py
 """
@@ -38,6 +39,37 @@ def parts_sheet():
             half = 12 - (12 * j) // 16
             x0 = 32 * f + 16 - half
             rows[y][4 * x0:4 * (x0 + 2 * half)] = bytes((255, level, 120, 255)) * (2 * half)
+    choice_pieces(rows)
+    return [bytes(r) for r in rows]
+
+
+def fill(rows, x, y, w, h, rgba):
+    for j in range(y, y + h):
+        rows[j][4 * x:4 * (x + w)] = bytes(rgba) * w
+
+
+def choice_pieces(rows):
+    # Choice buttons at x 76..849: the plain look at row 48, the already-chosen look at 96,
+    # each with a light rim; the button text colour run at (W - 32, 127).
+    for y0, body in ((48, (30, 50, 110, 220)), (96, (70, 60, 90, 220))):
+        fill(rows, 76, y0, 774, 48, (200, 210, 250, 240))
+        fill(rows, 78, y0 + 2, 770, 44, body)
+    fill(rows, W - 32, 127, 32, 1, (255, 255, 255, 255))
+    # The countdown bar (0, 340) and its frame (0, 372), 800 x 32; the strip at (643, 308);
+    # the marks (400, 300); the timed-choice marker's frames (96 + 24f, 350).
+    fill(rows, 0, 340, 800, 32, (60, 200, 120, 200))
+    fill(rows, 0, 372, 800, 32, (250, 250, 250, 160))
+    fill(rows, 4, 376, 792, 24, (0, 0, 0, 0))
+    fill(rows, 643, 308, 112, 32, (250, 220, 90, 230))
+    fill(rows, 400, 300, 16, 20, (250, 90, 90, 255))
+    for f in range(10):
+        fill(rows, 96 + 24 * f + 4, 354, 16, 16, (255, 200 - 15 * f, 60, 255))
+
+
+def caption_picture():
+    # A dark band across the middle of the screen for the telop.
+    rows = [bytearray(CLEAR * W) for _ in range(H)]
+    fill(rows, 0, 300, W, 168, (10, 10, 30, 220))
     return [bytes(r) for r in rows]
 
 
@@ -60,6 +92,7 @@ def main():
     write_png(os.path.join(root, "0041.png"), W, H, parts_sheet(), True)
     w, h, rows = name_sheet()
     write_png(os.path.join(root, "0042.png"), w, h, rows, True)
+    write_png(os.path.join(root, "0043.png"), W, H, caption_picture(), True)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,137 @@
+// The scene compositor's choice layer (buttons, their texts and the countdown bar, then
+// the hover highlight) and the timed-choice marker.
+#include <algorithm>
+
+#include "core/compositor_internal.h"
+#include "core/game_state.h"
+#include "core/mode_layers.h"
+#include "core/screen_buffers.h"
+#include "core/system_ini.h"
+#include "platform/clock.h"
+#include "scene/choice_window.h"
+#include "scene/transition.h"
+#include "script/picture_font.h"
+#include "state/choice.h"
+#include "state/parts.h"
+#include "state/scene_state.h"
+
+namespace {
+
+constexpr int kTextCells = 26;
+constexpr int kTextBlockRows = 32;
+
+void Piece(int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w, int64_t h, int level) {
+  const BlitPlane mask = ScreenPlane(LayerMask0);
+  CopyRect(FramePlane(), dx, dy, ScreenPlane(LayerImage0), &mask, sx, sy, w, h, level);
+}
+void PartPiece(const PartRecord& p, int level) { Piece(p.X, p.Y, p.SourceX, p.SourceY, p.Width, p.Height, level); }
+
+bool InChoiceLayerMode(int32_t m) {
+  return IsStoryChoiceMode(m) || IsReplayChoiceMode(m) || m == kModeChoiceBuild || m == kModeSingleChoice ||
+         m == kModeSingleChoiceReduced;
+}
+
+// A picture-font cell of a button's text, its sheet rows one lower than in the window.
+bool PictureFontCell(int64_t x, int64_t y, uint8_t c, uint8_t d) {
+  int width, a;
+  switch (c) {
+    case '&': width = 24, a = 0; break;
+    case '@': width = 24, a = 24; break;
+    case '-': width = 48, a = 24; break;
+    case '+': width = 72, a = 24; break;
+    case '*': width = 96, a = 24; break;
+    default: return false;
+  }
+  const int k = d < 'a' ? d - 48 : d - 87;
+  const BlitPlane image{PicFontImage, kPicFontWidth, kPicFontHeight};
+  const BlitPlane mask{PicFontMask, kPicFontWidth, kPicFontHeight};
+  CopyRect(FramePlane(), x, y + 12, image, &mask, int64_t(PicFontParams[0]) + 24 * k,
+           int64_t(PicFontParams[1]) + a + 1, width, 24, 255);
+  return true;
+}
+
+// Button i's text: coverage cells from its block of WorkBuffer, coloured from the sheet.
+void DrawButtonText(int i, const PartRecord& b) {
+  if (!WorkBuffer || !LayerImage0) return;
+  const int layer_rows = int(LargeBufferSize() / (size_t(kGlyphLayerWidth) * 3));
+  const BlitPlane layer{WorkBuffer, kGlyphLayerWidth, layer_rows};
+  const BlitRows color{ScreenWidth - 32, ScreenHeight - 1 - 127, 0};
+  const char* text = ChoiceTexts[i];
+  for (int c = 0; c < kTextCells; ++c) {
+    const int64_t x = int64_t(b.X) + 106 + 24 * c;
+    if (PicFontImage && PictureFontCell(x, b.Y, uint8_t(text[2 * c]), uint8_t(text[2 * c + 1]))) continue;
+    const BlitRows d{ClampCoordinate(x), ClampCoordinate(int64_t(ScreenHeight) - 1 - (int64_t(b.Y) + 12)), -1};
+    const BlitRows m{32 * c, i * kTextBlockRows + 1, 1};
+    BlendRect(FramePlane(), d, ScreenPlane(LayerImage0), color, &layer, m, 32, 31, 255);
+  }
+}
+
+// The countdown bar, its frame, strip and marks.
+void DrawCountdownBar() {
+  PartRecord& bar = ScreenObjectTable[kObjChoiceBar];
+  const int level = std::clamp(bar.Value, 0, 255);
+  PartPiece(bar, level);
+  PartRecord& frame = ScreenObjectTable[kObjChoiceBarFrame];
+  if (frame.Kind != 0) {
+    PartPiece(frame, 255);
+    if (int64_t(frame.Height) + 8 <= bar.Height) {
+      frame.Height += 8;
+      frame.Extra2 = 0;
+    } else {
+      frame.Height = bar.Height;
+      if (frame.Extra2 >= 0 && frame.Extra2 < 16) {
+        frame.Extra2 += 1;
+        frame.Y = frame.Extra2 % 2 != 0 ? bar.Y + 3 : bar.Y - 3;
+      } else {
+        frame.Y = bar.Y;
+      }
+    }
+  }
+  const int c = std::clamp(bar.AltSourceY, 0, 64);
+  if (c > 0) {
+    if (c % 2 != 0) Piece(643, bar.Y, 643, int64_t(bar.SourceY) - 32, 112, 32, level);
+    for (int k = 0; k < c; ++k) Piece(627 - 16 * k, 406, 400, 300, 16, 20, 255);
+  }
+  TickChoiceFlash();
+}
+
+void DrawChoiceLayer() {
+  const TransitionRecord& r = Rec(kRecChoiceButtons);
+  if (r.State != 0) {
+    const int count = std::clamp(r.Id + 2, 0, kChoiceButtonCount);
+    for (int i = 0; i < count; ++i) {
+      const PartRecord& b = ScreenObjectTable[i];
+      if (b.Width != 0 && b.Kind != 0) PartPiece(b, 255);
+      if (i < r.Rate) DrawButtonText(i, b);
+    }
+    if (ScreenObjectTable[kObjChoiceBar].Kind != 0) DrawCountdownBar();
+  }
+  // The choice input lights rows with or without buttons.
+  const TransitionRecord& h = Rec(kRecHoverHighlight);
+  if (h.State != 0) Piece(h.X, h.Y, h.Width, h.Height, h.SourceX, h.SourceY, 255);
+}
+
+}  // namespace
+
+bool DrawModeLayers() {
+  if (!FrameBuffer || !LayerImage0 || !LayerMask0) return true;
+  if (InChoiceLayerMode(AtomicLoad(GameMode))) DrawChoiceLayer();
+  else DrawMenuModeLayers();
+  return true;
+}
+
+bool DrawTimedChoiceMarker() {
+  if (!FrameBuffer || !LayerImage0 || !LayerMask0) return true;
+  const ChoiceTimeLimitRecord& t = ChoiceTimeLimit;
+  if (t.Flags & 1) {
+    const int64_t elapsed = std::max<int32_t>(int32_t(NowMs() - t.StartTime), 0);
+    const int f = int((elapsed / 100) % 4);
+    // A limit under one digit's time has no speed: the marker waits at the end.
+    const int64_t x = t.Digit > 0 ? std::min<int64_t>(128 + elapsed / t.Digit, 616) : 616;
+    Piece(x, 358, 96 + 24 * f, 350, 24, 24, 255);
+  } else if (t.Flags & 2) {
+    const int d = std::clamp(t.Digit, 0, 9);
+    Piece(ScreenWidth - 24, 358, 96 + 24 * d, 350, 24, 24, 255);
+  }
+  return true;
+}
