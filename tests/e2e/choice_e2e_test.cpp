@@ -1,0 +1,41 @@
+// The demo's timed choices left alone: the timed text choice and the countdown take the
+// branches behind their last options, read back as unlock entries from data\Flag.odn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/test_util.h"
+
+namespace {
+std::vector<uint8_t> FlagsAfterDemo(int turns) {
+  TempDir game, in;
+  std::filesystem::copy(std::string(VNRT_BINARY_DIR) + "/demo-game", game.path(),
+                        std::filesystem::copy_options::recursive);
+  // Read marks and unlocks start from nothing, whatever an earlier run left in the build's copy.
+  std::filesystem::remove(game / "data/Flag.odn");
+  std::string input;
+  for (int t = 100; t < turns; t += 40) input += std::to_string(t) + " click 500 600\n";
+  WriteTextFile(in / "input.txt", input);
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", std::to_string(turns), "--input", in / "input.txt", game.path()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
+  std::ifstream f(game / "data/Flag.odn", std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+// Unlock group g of bank 0: eight entries a byte, three banks a group.
+constexpr size_t kUnlockGroup0 = 65536, kUnlockGroup1 = 65536 + 3;
+}  // namespace
+
+TEST(ChoiceE2e, TheDemosTimedChoicesLeftAloneTakeTheLastBranches) {
+  const auto before = FlagsAfterDemo(60), after = FlagsAfterDemo(4000);
+  ASSERT_EQ(before.size(), 65920u);
+  ASSERT_EQ(after.size(), 65920u);
+  // Entry 5: the timed text choice's branch behind its last answer.
+  EXPECT_EQ((before[kUnlockGroup0] ^ after[kUnlockGroup0]) & 0xE0, 0x20);
+  // Entry 8: the countdown's branch behind its last button (not 6 or 7).
+  EXPECT_EQ((before[kUnlockGroup1] ^ after[kUnlockGroup1]) & 0x01, 0x01);
+}
