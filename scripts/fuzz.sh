@@ -39,8 +39,11 @@ for t in "${targets[@]}"; do
   corpus=$ROOT/build-fuzz/fuzz-corpus/$t
   findings=$ROOT/build-fuzz/fuzz-findings/$t
   mkdir -p "$corpus" "$findings"
+  # A script may read 100,000 statements in one turn: the executor's inputs get longer.
+  timeout=10
+  [ "$t" = executor ] && timeout=60
   opts=(-max_total_time="$SECONDS_EACH" -print_final_stats=1 -rss_limit_mb=2048 -malloc_limit_mb=1024
-        -timeout=10 -artifact_prefix="$findings/")
+        -timeout="$timeout" -artifact_prefix="$findings/")
   d=$(dict_of "$t")
   if [ -n "$d" ]; then opts+=(-dict="$ROOT/$d"); fi
   seeds=$ROOT/tests/fuzz/seeds/$t
