@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the demo's message-window pictures (demo/pictures/data01/0040-0043.png): the
+"""Draws the demo's message-window pictures (demo/pictures/data01/0040-0044.png): the
 window picture, the parts sheet with the page-wait icon and the choice pieces, the name
-sheet and the telop's caption picture.
+sheet, the telop's caption picture and the custom choice window's sheet.
 
 Run from the repository root: python3 tools/make_demo_window_pictures.py
 """
@@ -86,6 +86,17 @@ def name_sheet():
     return w, h, [bytes(r) for r in rows]
 
 
+def choice_window_sheet():
+    # 800 x 600: three looks of a 360 x 64 choice window, each with a light rim: the plain
+    # look at (0, 0), the hover look at (0, 100) and the already-read look at (0, 200).
+    w, h = 800, 600
+    rows = [bytearray(CLEAR * w) for _ in range(h)]
+    for y0, body in ((0, (40, 80, 160, 230)), (100, (230, 160, 40, 230)), (200, (90, 90, 100, 230))):
+        fill(rows, 0, y0, 360, 64, (240, 240, 250, 255))
+        fill(rows, 4, y0 + 4, 352, 56, body)
+    return w, h, [bytes(r) for r in rows]
+
+
 def main():
     root = os.path.join("demo", "pictures", "data01")
     write_png(os.path.join(root, "0040.png"), W, H, window_picture(), True)
@@ -93,6 +104,8 @@ def main():
     w, h, rows = name_sheet()
     write_png(os.path.join(root, "0042.png"), w, h, rows, True)
     write_png(os.path.join(root, "0043.png"), W, H, caption_picture(), True)
+    w, h, rows = choice_window_sheet()
+    write_png(os.path.join(root, "0044.png"), w, h, rows, True)
 
 
 if __name__ == "__main__":

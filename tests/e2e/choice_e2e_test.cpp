@@ -1,5 +1,6 @@
-// The demo's timed choices left alone: the timed text choice and the countdown take the
-// branches behind their last options, read back as unlock entries from data\Flag.odn.
+// The demo's choices read back as unlock entries from data\Flag.odn: the timed text choice
+// and the countdown left alone take the branches behind their last options; the clicks
+// pick the custom window's fourth window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +31,7 @@ std::vector<uint8_t> FlagsAfterDemo(int turns) {
 constexpr size_t kUnlockGroup0 = 65536, kUnlockGroup1 = 65536 + 3;
 }  // namespace
 
-TEST(ChoiceE2e, TheDemosTimedChoicesLeftAloneTakeTheLastBranches) {
+TEST(ChoiceE2e, TheDemosChoicesTakeTheirBranches) {
   const auto before = FlagsAfterDemo(60), after = FlagsAfterDemo(4000);
   ASSERT_EQ(before.size(), 65920u);
   ASSERT_EQ(after.size(), 65920u);
@@ -38,4 +39,6 @@ TEST(ChoiceE2e, TheDemosTimedChoicesLeftAloneTakeTheLastBranches) {
   EXPECT_EQ((before[kUnlockGroup0] ^ after[kUnlockGroup0]) & 0xE0, 0x20);
   // Entry 8: the countdown's branch behind its last button (not 6 or 7).
   EXPECT_EQ((before[kUnlockGroup1] ^ after[kUnlockGroup1]) & 0x01, 0x01);
+  // Entry 12: the custom window's fourth branch (not 9, 10 or 11).
+  EXPECT_EQ((before[kUnlockGroup1] ^ after[kUnlockGroup1]) & 0x1E, 0x10);
 }
