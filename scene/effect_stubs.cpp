@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/scene_lock.h"
 #include "platform/clock.h"
+#include "scene/characters.h"
 #include "scene/screen_effects.h"
 #include "scene/transition.h"
 
@@ -43,6 +44,7 @@ bool StepSlideshow() {
 
 bool UpdateEffects() {
   StepSlideshow();
+  StepCharacterCrossFades();
   FinishNegaEffect();
   return true;
 }

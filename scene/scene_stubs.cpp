@@ -7,6 +7,4 @@
 #include "scene/name_plate.h"
 #include "scene/transition.h"
 
-void FreeNameWindow() {}
-void FreeCharacterLayers() {}
 void DrawChoiceWindow() {}

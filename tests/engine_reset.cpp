@@ -8,9 +8,12 @@
 #include "platform/presenter.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "scene/characters.h"
 #include "scene/frame_update.h"
+#include "scene/name_plate.h"
 #include "scene/message_cells.h"
 #include "script/script_store.h"
+#include "state/characters.h"
 #include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
@@ -61,6 +64,9 @@ class StartValues {
     // Screen effects, the slideshow and timed choices.
     Keep(NegaState, NegaLevel, NegaStep, NegaRulePicture, SlideshowRunning, ScreenEffectActive,
          ChoiceTimeLimit, LastFrameUpdateMs);
+    // The character systems (their pictures are freed first).
+    Keep(BlinkCounters, BlinkDelayTable, CharaAnimeTrack, CharaAnimeCurrentFrame, BaseFaceEnabled, FaceOffset3X,
+         FaceOffset3Y);
   }
 
   void Restore() const {
@@ -91,6 +97,9 @@ const StartValues kStartValues;
 }  // namespace
 
 void ResetEngineForTest() {
+  FreeCharacterLayers();
+  FreeBaseFaceCharacters();
+  FreeNameWindow();
   ResetGameState();
   kStartValues.Restore();
   ResetKeyState();
