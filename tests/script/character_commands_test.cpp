@@ -13,11 +13,15 @@
 #include "platform/system.h"
 #include "scene/characters.h"
 #include "scene/name_plate.h"
+#include "scene/rle_archive.h"
 #include "scene/transition.h"
 #include "core/scene_lock.h"
 #include "script/commands.h"
 #include "state/script_state.h"
+#include "script/executor.h"
 #include "script/list_file.h"
+#include "script/script_store.h"
+#include "script/variables.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/test_util.h"
 
@@ -275,6 +279,49 @@ TEST_F(ScrCharacters, NamePlate) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "エラーコード[0x28569509]");
   EXPECT_EQ(QuitRequested, 1);
+}
+
+TEST_F(ScrCharacters, SetCharaExRunsTheNextStatementsAndNestedRunsAddToIt) {
+  // A nested SetCharaEx adds its count: the run of 2 takes the nested run's 2 more, then
+  // stops; the statement after waits for the next call.
+  const std::string story =
+      "%SetCharaEx(2);%AddCount(2,1);%SetCharaEx(2);%AddCount(2,1);%AddCount(2,1);%AddCount(2,1);"
+      "%SetCharaEx(100);%AddCount(2,1);";
+  const std::string s = UnmaskedTextArchive({story}), a = UnmaskedTextArchive({""});
+  InstallScriptSets(s.data(), s.size(), a.data(), a.size());
+  ExecuteScriptCommand();
+  EXPECT_EQ(CountTable[2], 3);
+  ExecuteScriptCommand();
+  EXPECT_EQ(CountTable[2], 4);
+  // A run longer than the set stops at its end.
+  ExecuteScriptCommand();
+  EXPECT_EQ(CountTable[2], 5);
+  ReleaseScriptSets();
+}
+
+TEST_F(ScrCharacters, BadArchivesAndNames) {
+  // An entry longer than ArchiveReadBuffer is read up to the buffer's end; the rest of
+  // the picture stays zero.
+  const size_t groups = ArchiveReadBufferSize() / 33 + 1000;
+  std::string entry;
+  entry.reserve(groups * 33);
+  for (size_t g = 0; g < groups; ++g) entry += std::string(1, '\0') + std::string(32, char(0x40));
+  char index[49];
+  std::snprintf(index, sizeof index, "        %08x        %08zx", 32u, size_t(32) + entry.size());
+  WriteTextFile(dir_ / "long.odn", std::string(index, 32) + entry);
+  const int w = 1024, h = int((groups * 8) / 1024);
+  std::vector<uint8_t> colour(size_t(w) * h * 3, 0xAA), alpha(colour.size(), 0xAA);
+  EXPECT_TRUE(ReadRleArchiveEntry("long.odn", 0, colour.data(), alpha.data(), w, h, kMissingNameArchiveCode));
+  const size_t fitted = ArchiveReadBufferSize() / 33 * 8;
+  EXPECT_EQ(colour[0], 0x40);
+  EXPECT_EQ(colour[(fitted - 1) * 3], 0x40);
+  EXPECT_EQ(colour[(fitted + 8) * 3], 0);
+  EXPECT_EQ(alpha.back(), 0);
+  EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
+  // A name that leaves the game folder is not opened: the archive is missing.
+  WriteTextFile(dir_ / "inside.odn", std::string(index, 32));
+  EXPECT_FALSE(ReadRleArchiveEntry("../inside.odn", 0, colour.data(), alpha.data(), 8, 1, kMissingNameArchiveCode));
+  EXPECT_EQ(TakeRecordedMessageBoxes().size(), 1u);
 }
 
 }  // namespace
