@@ -18,6 +18,7 @@
 #include "platform/random.h"
 #include "scene/transition_internal.h"
 #include "scene/window_layout.h"
+#include "state/atomic.h"
 #include "script/statement_tokenizer.h"
 #include "script/text_archive.h"
 
@@ -420,7 +421,7 @@ bool StepCharaAnime(TransitionRecord& r, int track, uint8_t* color, uint8_t* mas
   if (r.State & 0x2000) {
     if (r.Rate >= t.FrameCount) {
       r.State = 0x60000;
-      ScriptRuns = 1;
+      AtomicStore(ScriptRuns, uint8_t(1));
     }
   } else if (r.State & 0x4000) {
     if (r.Rate >= t.FrameCount) r.Rate = 0;
