@@ -25,12 +25,10 @@ uint8_t* At(const BlitPlane& p, const BlitRows& m, int64_t r, int64_t column) {
   return p.pixels + (row * p.width + column) * 3;
 }
 
-}  // namespace
-
-void BlendRect(const BlitPlane& dst, BlitRows d, const BlitPlane& color, BlitRows c, const BlitPlane* mask,
-               BlitRows m, int w, int h, int level) {
+// The rows of BlendRect at an alpha already in range, through the biased blend when asked.
+void BlendRows(const BlitPlane& dst, BlitRows d, const BlitPlane& color, BlitRows c, const BlitPlane* mask,
+               BlitRows m, int w, int h, int level, bool biased) {
   if (!dst.pixels || !color.pixels || (mask && !mask->pixels)) return;
-  level = std::clamp(level, 0, 255);
   if (level == 0 || w <= 0 || h <= 0 || w % 8 != 0) return;
   // Columns: the part of the rectangle inside every picture.
   int64_t left = std::max<int64_t>({0, -int64_t(d.x), -int64_t(c.x)});
@@ -49,11 +47,20 @@ void BlendRect(const BlitPlane& dst, BlitRows d, const BlitPlane& color, BlitRow
   for (int64_t r = lo; r < hi; ++r) {
     uint8_t* out = At(dst, d, r, d.x + left);
     const uint8_t* in = At(color, c, r, c.x + left);
-    if (mask)
+    if (mask && biased)
+      BlendSpanMaskedBiased(out, in, At(*mask, m, r, m.x + left), bytes, level);
+    else if (mask)
       BlendSpanMasked(out, in, At(*mask, m, r, m.x + left), bytes, level);
     else
       BlendSpan(out, in, bytes, level);
   }
+}
+
+}  // namespace
+
+void BlendRect(const BlitPlane& dst, BlitRows d, const BlitPlane& color, BlitRows c, const BlitPlane* mask,
+               BlitRows m, int w, int h, int level) {
+  BlendRows(dst, d, color, c, mask, m, w, h, std::clamp(level, 0, 255), false);
 }
 
 void CopyRect(const BlitPlane& dst, int64_t dx, int64_t dy, const BlitPlane& color, const BlitPlane* mask, int64_t sx,
@@ -63,4 +70,13 @@ void CopyRect(const BlitPlane& dst, int64_t dx, int64_t dy, const BlitPlane& col
   const int srow = ClampCoordinate(int64_t(color.height) - 1 - ClampCoordinate(sy));
   const BlitRows d{ClampCoordinate(dx), drow, -1}, s{ClampCoordinate(sx), srow, -1};
   BlendRect(dst, d, color, s, mask, s, ClampCoordinate(w), ClampCoordinate(h), level);
+}
+
+void CopyRectBiased(const BlitPlane& dst, int64_t dx, int64_t dy, const BlitPlane& color, const BlitPlane& mask,
+                    int64_t sx, int64_t sy, int64_t w, int64_t h, int alpha) {
+  if (w % 8 != 0) return;
+  const int drow = ClampCoordinate(int64_t(dst.height) - 1 - ClampCoordinate(dy));
+  const int srow = ClampCoordinate(int64_t(color.height) - 1 - ClampCoordinate(sy));
+  const BlitRows d{ClampCoordinate(dx), drow, -1}, s{ClampCoordinate(sx), srow, -1};
+  BlendRows(dst, d, color, s, &mask, s, ClampCoordinate(w), ClampCoordinate(h), std::clamp(alpha, 0, 256), true);
 }

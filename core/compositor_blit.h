@@ -34,3 +34,6 @@ inline int ClampCoordinate(int64_t v) {
 // (dx, dy), source (sx, sy), w x h pixels.
 void CopyRect(const BlitPlane& dst, int64_t dx, int64_t dy, const BlitPlane& color, const BlitPlane* mask, int64_t sx,
               int64_t sy, int64_t w, int64_t h, int level);
+// CopyRect through the biased masked blend at `alpha` 0..256 (the character layers).
+void CopyRectBiased(const BlitPlane& dst, int64_t dx, int64_t dy, const BlitPlane& color, const BlitPlane& mask,
+                    int64_t sx, int64_t sy, int64_t w, int64_t h, int alpha);

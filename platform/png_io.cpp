@@ -39,3 +39,14 @@ bool ReadPngRgba(const std::string& path, int* width, int* height, std::vector<u
   *height = int(image.height);
   return true;
 }
+
+bool WritePngRgba(const std::string& path, int width, int height, const uint8_t* rgba) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = uint32_t(width);
+  image.height = uint32_t(height);
+  image.format = PNG_FORMAT_RGBA;
+  const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba, 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}

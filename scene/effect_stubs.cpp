@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/scene_lock.h"
 #include "platform/clock.h"
+#include "scene/characters.h"
 #include "scene/screen_effects.h"
 #include "scene/transition.h"
 
@@ -45,6 +46,7 @@ bool UpdateEffects() {
   StepSlideshow();
   StepWindowTextEffects();
   StepChoiceCountdown();
+  StepCharacterCrossFades();
   FinishNegaEffect();
   return true;
 }

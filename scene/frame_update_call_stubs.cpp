@@ -15,7 +15,6 @@ bool BakeChoiceButtons(int) { return true; }
 void ClearBackgroundVariant() {}
 int SelectBackgroundVariant(int) { return -1; }
 bool StepSystemMenuFade() { return true; }
-bool RandomizeBlink() { return true; }
 bool TickAnimeObjects() { return true; }
 void ClearAnimeObjects() {}
 bool PollSoundLines() { return true; }

@@ -6,5 +6,3 @@
 #include "scene/name_plate.h"
 #include "scene/transition.h"
 
-void FreeNameWindow() {}
-void FreeCharacterLayers() {}

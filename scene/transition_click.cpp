@@ -13,6 +13,35 @@ namespace {
 
 bool InTable(int32_t n) { return n > 0 && n < kTransitionCount; }
 
+// Record 27, the masked background change.
+void EndMaskChange() {
+  TransitionRecord& r = Rec(kRecMaskChange);
+  if (r.State & 0x10) return;
+  SceneLockGuard lock;
+  CopyNextBackground();
+  r.State = 0;
+  EndTransition();
+}
+
+// Bits 2 and 4: the fade at its end.
+void EndPlainFade(TransitionRecord& r, bool in) {
+  r.Level = in ? 255 : 0;
+  r.State = in ? 1 : 0;
+  EndTransition();
+}
+
+void EndRevealAtOnce(TransitionRecord& r) {
+  SceneLockGuard lock;
+  ForgetRevealPause();
+  r.Width = 1;
+  r.Rate = r.SourceY;
+  r.State = 1;
+  Overlay(kOvlAddMessage).State = 0;
+  EndTransition();
+}
+
+}  // namespace
+
 // The cross-fade of a composite character's layer (records 46 and 47) ends.
 void EndLayerCrossFade() {
   SceneLockGuard lock;
@@ -43,35 +72,6 @@ void EndLayerCrossFade() {
   CopyWorkToLayer(n);
   ScriptRuns = 1;
 }
-
-// Record 27, the masked background change.
-void EndMaskChange() {
-  TransitionRecord& r = Rec(kRecMaskChange);
-  if (r.State & 0x10) return;
-  SceneLockGuard lock;
-  CopyNextBackground();
-  r.State = 0;
-  EndTransition();
-}
-
-// Bits 2 and 4: the fade at its end.
-void EndPlainFade(TransitionRecord& r, bool in) {
-  r.Level = in ? 255 : 0;
-  r.State = in ? 1 : 0;
-  EndTransition();
-}
-
-void EndRevealAtOnce(TransitionRecord& r) {
-  SceneLockGuard lock;
-  ForgetRevealPause();
-  r.Width = 1;
-  r.Rate = r.SourceY;
-  r.State = 1;
-  Overlay(kOvlAddMessage).State = 0;
-  EndTransition();
-}
-
-}  // namespace
 
 bool FinishTransitionOnClick() {
   if (Rec(kRecWorkBody).State & 2) {

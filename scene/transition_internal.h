@@ -18,5 +18,7 @@ void EndCharacterErase(int32_t n);
 void EndWindowFadeOut();
 void EndTimedEffect(TransitionRecord& r);
 void EndAllLayersFade();
+// The cross-fade of a composite character's layer (records 46 and 47) ends.
+void EndLayerCrossFade();
 // A reveal stopped at a wait point is not resumed from its wait cell.
 void ForgetRevealPause();

@@ -11,3 +11,7 @@ bool DrawChangeMenu(uint8_t* frame);
 void ClearBackgroundVariant();
 // The picture the change menu's flags select for a background group; -1 for none.
 int SelectBackgroundVariant(int group);
+// The picture the change menu's flags select for a character on a layer.
+int SelectCharacterVariant(int character, int layer);
+// Forgets the change menu's request for the character of a layer.
+void ForgetCharacterRequest(int layer);

@@ -16,7 +16,6 @@ int Cmd_SetOptionSetup(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetSaveSysSetup(const ScriptArgs&) { return CommandHalt; }
 int Cmd_CloseSaveMenu(const ScriptArgs&) { return CommandHalt; }
 int Cmd_OpenSaveMenu(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetNameSystem(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetPicFont(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetInitialize(const ScriptArgs&) { return CommandHalt; }
 int Cmd_OpenFile(const ScriptArgs&) { return CommandHalt; }
@@ -26,8 +25,6 @@ int Cmd_SetMenubar(const ScriptArgs&) { return CommandHalt; }
 int Cmd_EraseMenubar(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetChartMode(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetOptionSetting(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetCharaMode(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetCharaModeEx(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetFullLogMode(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SetupRChart(const ScriptArgs&) { return CommandHalt; }
 int Cmd_SelectExcMode(const ScriptArgs&) { return CommandHalt; }
@@ -79,34 +76,6 @@ int Cmd_ViewMode(const ScriptArgs&) { return CommandHalt; }
 int Cmd_View(const ScriptArgs&) { return CommandHalt; }
 int Cmd_ViewPrc(const ScriptArgs&) { return CommandHalt; }
 
-// Waiting for the character commands.
-int Cmd_SetCharactor(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseCharactor(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseCharaAll(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ChangeCharactor(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetCharactorLst(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ChangeCharactorLst(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetCharaEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_LoadBaseChar(const ScriptArgs&) { return CommandHalt; }
-int Cmd_LoadFaceChar(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ShowCharaEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ShowCharaAllEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetCharEffect(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseCharEffect(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetCharactorEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetCharaPartsEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ChangeCharactorEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ChangeCharaPartsEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ShowCharactor(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ShowCharactorALL(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ShowCharactorChange(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ShowCharactorChangeALL(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ShowCharactorParts(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseCharactorEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_EraseCharaAllEx(const ScriptArgs&) { return CommandHalt; }
-int Cmd_SetCnCharctor(const ScriptArgs&) { return CommandHalt; }
-int Cmd_ChangeCnCharactor(const ScriptArgs&) { return CommandHalt; }
-
 // Waiting for the parts and animation commands.
 int Cmd_SetFreeParts(const ScriptArgs&) { return CommandHalt; }
 int Cmd_EraseFreeParts(const ScriptArgs&) { return CommandHalt; }
@@ -118,9 +87,6 @@ int Cmd_LoadAnimeFile(const ScriptArgs&) { return CommandHalt; }
 int Cmd_LoadAnimeBuffer(const ScriptArgs&) { return CommandHalt; }
 int Cmd_StartAnime(const ScriptArgs&) { return CommandHalt; }
 int Cmd_StopAnime(const ScriptArgs&) { return CommandHalt; }
-int Cmd_Anime_Setup(const ScriptArgs&) { return CommandHalt; }
-int Cmd_Anime_Srart(const ScriptArgs&) { return CommandHalt; }
-int Cmd_Anime_Wait(const ScriptArgs&) { return CommandHalt; }
 int Cmd_StartPatrsEffect(const ScriptArgs&) { return CommandHalt; }
 int Cmd_StartObjectAnime(const ScriptArgs&) { return CommandHalt; }
 int Cmd_EraseRoll(const ScriptArgs&) { return CommandHalt; }

@@ -79,6 +79,13 @@ struct NameWindowSettingsRecord {
   int32_t PlateWidth;
   int32_t PlateHeight;
   int32_t PlateX;
-  int32_t PlateY;
+  int32_t PlateY;  // 0: the name record's Y
+  // Plate width x height x 3 bytes each (null until SetupNameWindow).
+  uint8_t* PlateColor;
+  uint8_t* PlateAlpha;
+  uint8_t* NameColor;
+  uint8_t* NameAlpha;
+  // The backlog's plates, when the backlog is enabled.
+  uint8_t* BacklogPlates[10];
 };
 inline NameWindowSettingsRecord NameWindowSettings{};

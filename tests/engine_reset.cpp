@@ -8,10 +8,13 @@
 #include "platform/presenter.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "scene/characters.h"
 #include "scene/frame_update.h"
+#include "scene/name_plate.h"
 #include "scene/message_cells.h"
 #include "script/script_store.h"
 #include "state/choice.h"
+#include "state/characters.h"
 #include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
@@ -65,6 +68,9 @@ class StartValues {
     // The custom choice window.
     Keep(ChoiceWindowLook, ChoiceWindowRoll, ChoiceWindowReaded, ChoiceMouseOwner, ChoiceFont, ChoiceTexts,
          ChoiceHoverLook, LastHoveredChoice);
+    // The character systems (their pictures are freed first).
+    Keep(BlinkCounters, BlinkDelayTable, CharaAnimeTrack, CharaAnimeCurrentFrame, BaseFaceEnabled, FaceOffset3X,
+         FaceOffset3Y);
   }
 
   void Restore() const {
@@ -95,6 +101,9 @@ const StartValues kStartValues;
 }  // namespace
 
 void ResetEngineForTest() {
+  FreeCharacterLayers();
+  FreeBaseFaceCharacters();
+  FreeNameWindow();
   ResetGameState();
   kStartValues.Restore();
   ResetKeyState();

@@ -114,6 +114,84 @@ def character():
     return rows
 
 
+def figure(head, body, cx=512, w=W, h=H, top=170):
+    """A figure of `head` and `body` colours centred at cx on a transparent w x h picture."""
+    rows = []
+    for y in range(h):
+        row = bytearray(4 * w)
+        dy = y - (top + 90)
+        if abs(dy) < 90:
+            half = int((90 * 90 - dy * dy) ** 0.5)
+            row[4 * (cx - half):4 * (cx + half)] = bytes(head + (255,)) * (2 * half)
+        if top + 190 <= y < h:
+            half = min(110 + (y - top - 190) // 3, cx, w - cx)
+            row[4 * (cx - half):4 * (cx + half)] = bytes(body + (255,)) * (2 * half)
+        rows.append(bytes(row))
+    return rows
+
+
+def face(colour, cx=512, cy=260, r=60, w=W, h=H):
+    """A face disc with two eyes on a transparent picture."""
+    rows = []
+    for y in range(h):
+        row = bytearray(4 * w)
+        dy = y - cy
+        if abs(dy) < r:
+            half = int((r * r - dy * dy) ** 0.5)
+            row[4 * (cx - half):4 * (cx + half)] = bytes(colour + (255,)) * (2 * half)
+            if -22 <= dy < -10:
+                for ex in (cx - 26, cx + 14):
+                    row[4 * ex:4 * (ex + 12)] = bytes((30, 30, 40, 255)) * 12
+        rows.append(bytes(row))
+    return rows
+
+
+def plate(w, h, colour, marks, mark=(255, 255, 255, 255)):
+    """A name plate of w x h: a bar with `marks` blocks standing for the letters."""
+    rows = []
+    for y in range(h):
+        row = bytearray(4 * w)
+        if 2 <= y < h - 2:
+            row[:] = bytes(colour) * w
+            if marks and 8 <= y < h - 8:
+                for k in range(marks):
+                    x = 24 + 40 * k
+                    row[4 * x:4 * (x + 24)] = bytes(mark) * 24
+        rows.append(bytes(row))
+    return rows
+
+
+def characters():
+    """The character pictures: plain slots and tracks (data01 1-3, 10-13), composite
+    bodies and faces (data01 20-25), the base and face archive and the name archive."""
+    root = os.path.join("demo", "pictures", "data01")
+    pictures = {
+        1: figure((250, 220, 200), (60, 120, 200)),
+        2: figure((255, 190, 190), (60, 120, 200)),
+        3: figure((230, 200, 170), (70, 160, 90)),
+        10: figure((250, 225, 210), (200, 80, 120)),
+        11: figure((250, 220, 200), (220, 180, 60)),
+        12: figure((250, 220, 200), (240, 140, 40)),
+        13: figure((250, 220, 200), (240, 80, 40)),
+        20: figure((250, 220, 200), (90, 90, 200)),
+        21: figure((240, 210, 190), (200, 60, 90)),
+        22: figure((235, 205, 185), (60, 150, 110)),
+        23: figure((240, 210, 190), (120, 60, 160)),
+        24: face((250, 215, 195)),
+        25: face((255, 180, 180)),
+    }
+    for n, rows in pictures.items():
+        write_png(os.path.join(root, "%04d.png" % n), W, H, rows, True)
+    rle = os.path.join("demo", "rle")
+    write_png(os.path.join(rle, "chara.odn", "0.png"), 320, 480,
+              figure((250, 220, 200), (150, 100, 60), cx=160, w=320, h=480, top=20), True)
+    write_png(os.path.join(rle, "chara.odn", "1.png"), 96, 96,
+              face((255, 200, 200), cx=48, cy=48, r=46, w=96, h=96), True)
+    write_png(os.path.join(rle, "name.odn", "0.png"), 256, 32, plate(256, 32, (40, 40, 90, 160), 0), True)
+    write_png(os.path.join(rle, "name.odn", "1.png"), 256, 32, plate(256, 32, (0, 0, 0, 0), 2, (250, 150, 180, 255)), True)
+    write_png(os.path.join(rle, "name.odn", "2.png"), 256, 32, plate(256, 32, (0, 0, 0, 0), 3, (150, 230, 160, 255)), True)
+
+
 def button():
     w, h = 160, 48
     rows = []
@@ -136,6 +214,7 @@ def main():
     write_png(os.path.join(root, "data01", "0.png"), W, H, character(), True)
     w, h, rows = button()
     write_png(os.path.join(root, "data08", "0.png"), w, h, rows, True)
+    characters()
 
 
 if __name__ == "__main__":

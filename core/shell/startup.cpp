@@ -138,6 +138,7 @@ bool ShutdownEngine() {
   FreeNameWindow();
   FreeWindowImages();
   FreeCharacterLayers();
+  FreeBaseFaceCharacters();
   DestroyMessageFont();
   FreeBacklog();
   ReleaseDirect3D();

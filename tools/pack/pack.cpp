@@ -53,5 +53,6 @@ bool PackGame(PackContext& ctx) {
   ok = PackSounds(ctx) && ok;
   ok = PackScriptArchives(ctx) && ok;
   ok = PackDefinitions(ctx) && ok;
+  ok = PackCharacterSources(ctx) && ok;
   return ok && ctx.errors.empty();
 }

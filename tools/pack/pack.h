@@ -26,6 +26,9 @@ bool PackSettings(PackContext& ctx);
 // sounds/ (optional) -> the sound archives (tools/pack/sound_pack.h)
 bool PackSounds(PackContext& ctx);
 
+// lists/dataNN.txt -> dataNN.lst; rle/FILE/N.png -> the run-length archive FILE
+bool PackCharacterSources(PackContext& ctx);
+
 // scripts/system/NNNN.txt -> data02.odn, scripts/story/NNNN.txt -> data03.odn
 bool PackScriptArchives(PackContext& ctx);
 // definitions/NNNN.txt (optional) -> data06.odn, block N a file
