@@ -79,7 +79,7 @@ class ChoiceScreens : public ::testing::Test {
       fs::copy_file(kDemoSources + "/pictures/data01/" + p, src_ / "pictures/data01" + "/" + p);
     fs::copy(kDemoSources + "/sounds", src_ / "sounds", fs::copy_options::recursive);
     fs::create_directories(src_ / "definitions");
-    for (const char* d : {"0000.txt", "0001.txt"})
+    for (const char* d : {"0000.txt", "0003.txt"})
       fs::copy_file(kDemoSources + "/definitions/" + d, src_ / "definitions" + "/" + d);
     WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);");
     WriteTextFile(src_ / "scripts/story/0000.txt", "%SetMode(0);%SetBackGround(0,0);%SetBuffer(41);\n" + story);
@@ -206,7 +206,7 @@ TEST_F(ChoiceScreens, TheCustomWindowLightsTheHoveredWindowAndAClickTakesItsBran
   // Entry 5 set: window 1 takes its already-read look.
   Pack(
       "%SetOmake(0,5);\n"
-      "%SetSelectCst(1,44,0,1,5,0,0,0,\"一\",\"二\",\"三\",\"四\");\n"
+      "%SetSelectCst(3,44,0,1,5,0,0,0,\"一\",\"二\",\"三\",\"四\");\n"
       "# %SetOmake(0,1); %SkipScript(5);\n# %SetOmake(0,2); %SkipScript(3);\n# %SetOmake(0,3); "
       "%SkipScript(1);\n# %SetOmake(0,4);\n"
       "%SetWait(300,0);\n%Game_END(1);\n");

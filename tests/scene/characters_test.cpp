@@ -204,7 +204,9 @@ TEST_F(SceneCharacters, OncePlayedTrackOfThreeFramesAndTwoTicksEndsOnTheSixthFra
   for (int frame = 1; frame <= 6; ++frame) {
     EXPECT_EQ(ScriptRuns, 0) << frame;
     StepCharaAnime(slot, 0, nullptr, nullptr);
-    if (frame == 5) EXPECT_EQ(slot.X, 20);
+    if (frame == 5) {
+      EXPECT_EQ(slot.X, 20);
+    }
   }
   EXPECT_EQ(ScriptRuns, 1);
   EXPECT_EQ(slot.State, 0x60000);
