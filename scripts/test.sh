@@ -24,7 +24,9 @@ cmake --build build-asan -j "$JOBS"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNRT_TSAN=ON -DVNRT_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$JOBS"
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp"
-(cd build-tsan && ctest --output-on-failure -j "$JOBS" --timeout 900)
+# The damaged-folder runs are for the address checks; under the thread checks they only
+# take long.
+(cd build-tsan && ctest --output-on-failure -j "$JOBS" --timeout 900 -E '^E2eDamagedGame')
 
 # The demo game on a copy (its data folder does not persist), clicked into every 40 turns.
 play=$(mktemp -d)
