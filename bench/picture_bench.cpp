@@ -1,8 +1,10 @@
-// Decoding a 1024 x 768 run-length picture against memcpy of its decoded bytes, and the
+// Decoding 1024 x 768 run-length pictures of every kind against memcpy of their decoded bytes, and the
 // present path (FrameBuffer converted into the texture layout and handed over) against
 // memcpy of the frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -45,13 +47,44 @@ std::vector<uint8_t> MakePicture(bool noise) {
   return p;
 }
 
+// The kinds of picture the decoder meets, in stored order.
+enum PictureKind { kFlat, kRuns2, kRuns4, kRuns16, kRuns64, kPhoto, kNoise, kTypical, kKinds };
+
+// A photograph-like picture: smooth shading with sensor noise, so most pixels differ from
+// their neighbour and the runs that remain are short and of every length.
+std::vector<uint8_t> MakePhoto() {
+  std::vector<uint8_t> p(kFrameBytes);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* px = &p[(size_t(y) * kW + x) * 3];
+      const int n = Noise() % 4 == 0 ? 1 : 0;
+      px[0] = uint8_t(40 + x / 8 + n), px[1] = uint8_t(60 + y / 6 + n), px[2] = uint8_t(90 + (x + y) / 16);
+    }
+  return p;
+}
+
+std::vector<uint8_t> MakeRuns(int run) {
+  std::vector<uint8_t> p(kFrameBytes);
+  uint8_t px[3] = {10, 20, 30};
+  for (size_t i = 0; i < kPixels; ++i) {
+    if (i % size_t(run) == 0) px[0] = uint8_t(px[0] + 7), px[1] = uint8_t(px[1] + 3), px[2] = uint8_t(Noise());
+    std::memcpy(&p[i * 3], px, 3);
+  }
+  return p;
+}
+
 struct Pictures {
-  std::vector<uint8_t> typical, typical_code, noise_code, out, frame, staging;
+  std::vector<uint8_t> picture[kKinds], code[kKinds], out, frame, staging;
   Pictures() : out(kFrameBytes + 8), frame(kFrameBytes + 8), staging(kPixels * 4) {
-    typical = MakePicture(false);
-    typical_code = EncodeGroupRle(typical.data(), kPixels, 3);
-    std::vector<uint8_t> noise = MakePicture(true);
-    noise_code = EncodeGroupRle(noise.data(), kPixels, 3);
+    picture[kFlat] = MakeRuns(int(kPixels));
+    picture[kRuns2] = MakeRuns(2);
+    picture[kRuns4] = MakeRuns(4);
+    picture[kRuns16] = MakeRuns(16);
+    picture[kRuns64] = MakeRuns(64);
+    picture[kPhoto] = MakePhoto();
+    picture[kNoise] = MakePicture(true);
+    picture[kTypical] = MakePicture(false);
+    for (int k = 0; k < kKinds; ++k) code[k] = EncodeGroupRle(picture[k].data(), kPixels, 3);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 7);
   }
 };
@@ -60,29 +93,37 @@ Pictures& Data() {
   return p;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Decoding one kind; the counter `x_memcpy` is its time over that of a memcpy of the
+// decoded bytes, measured in the same run right after it.
+void BM_PicDecodeGroupRle(benchmark::State& state) {
+  auto& d = Data();
+  const auto& code = d.code[state.range(0)];
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DecodeGroupRle3(code.data(), code.size(), d.out.data(), kPixels));
+    benchmark::ClobberMemory();
+  }
+  const double decode = SecondsSince(start) / double(state.iterations());
+  const int64_t copies = std::max<int64_t>(state.iterations(), 100);
+  const auto copy_start = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < copies; ++i) {
+    std::memcpy(d.out.data(), d.picture[state.range(0)].data(), kFrameBytes);
+    benchmark::ClobberMemory();
+  }
+  const double copy = SecondsSince(copy_start) / double(copies);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+  state.counters["code_bytes"] = double(code.size());
+  state.counters["x_memcpy"] = decode / copy;
+}
+
 void BM_PicMemcpyDecodedPicture(benchmark::State& state) {
   auto& d = Data();
   for (auto _ : state) {
-    std::memcpy(d.out.data(), d.typical.data(), kFrameBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
-}
-
-void BM_PicDecodeGroupRleTypical(benchmark::State& state) {
-  auto& d = Data();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(DecodeGroupRle3(d.typical_code.data(), d.typical_code.size(), d.out.data(), kPixels));
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
-  state.counters["code_bytes"] = double(d.typical_code.size());
-}
-
-void BM_PicDecodeGroupRleNoise(benchmark::State& state) {
-  auto& d = Data();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(DecodeGroupRle3(d.noise_code.data(), d.noise_code.size(), d.out.data(), kPixels));
+    std::memcpy(d.out.data(), d.picture[kTypical].data(), kFrameBytes);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
@@ -90,9 +131,9 @@ void BM_PicDecodeGroupRleNoise(benchmark::State& state) {
 
 void BM_PicDecodeGroupRleReference(benchmark::State& state) {
   auto& d = Data();
+  const auto& code = d.code[kTypical];
   for (auto _ : state) {
-    benchmark::DoNotOptimize(DecodeGroupRleReference(d.typical_code.data(), d.typical_code.size(), 3, d.out.data(),
-                                                     nullptr, kPixels));
+    benchmark::DoNotOptimize(DecodeGroupRleReference(code.data(), code.size(), 3, d.out.data(), nullptr, kPixels));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
@@ -137,8 +178,9 @@ void BM_PicPresentPath(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PicMemcpyDecodedPicture);
-BENCHMARK(BM_PicDecodeGroupRleTypical);
-BENCHMARK(BM_PicDecodeGroupRleNoise);
+BENCHMARK(BM_PicDecodeGroupRle)
+    ->ArgName("kind")  // flat, runs of 2, 4, 16, 64, photograph, noise, typical
+    ->DenseRange(kFlat, kTypical);
 BENCHMARK(BM_PicDecodeGroupRleReference);
 BENCHMARK(BM_PicMemcpyFrame);
 BENCHMARK(BM_PicConvertFrame);

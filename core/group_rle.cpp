@@ -1,38 +1,12 @@
 #include "core/group_rle.h"
 
+#include <emmintrin.h>
+
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
-// A run of `count` pixels of 3 bytes at `d`. With `spill`, the byte after the run may be
-// written too (the caller knows the next pixel overwrites it). `p` has 4 readable bytes.
-inline void FillRun3(uint8_t* d, const uint8_t* p, size_t count, bool spill) {
-  if (count <= 8) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    for (size_t i = 1; i < count; ++i) {
-      std::memcpy(d, &v, 4);
-      d += 3;
-    }
-    if (spill) std::memcpy(d, &v, 4);
-    else std::memcpy(d, p, 3);
-    return;
-  }
-  uint8_t pattern[48];
-  for (int i = 0; i < 16; ++i) std::memcpy(pattern + 3 * i, p, 3);
-  size_t bytes = count * 3;
-  while (bytes >= 48) {
-    std::memcpy(d, pattern, 48);
-    d += 48;
-    bytes -= 48;
-  }
-  std::memcpy(d, pattern, bytes);
-}
-
-inline void FillRun4(uint8_t* colour, uint8_t* mask, const uint8_t* p, size_t count) {
-  for (size_t i = 0; i < count; ++i) std::memcpy(colour + 3 * i, p, 3);
-  std::memset(mask, p[3], count * 3);
-}
-
 struct SpanSource {
   const uint8_t* p;
   const uint8_t* end;
@@ -88,100 +62,224 @@ size_t DecodeRuns(Source& src, int pixel_bytes, uint8_t* colour, uint8_t* mask, 
 }
 }  // namespace
 
+namespace {
+inline uint32_t Load24(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline size_t Count(const uint8_t* p) { return (size_t(p[0]) << 8 | p[1]) + 1; }
+
+// Sixteen bytes of a 3-byte pixel repeated from its first byte (15 is five whole pixels).
+inline __m128i Pattern16(uint32_t px) {
+  const uint64_t lo = uint64_t(px & 0xffffff) * 0x0001000001000001ull;
+  const uint64_t t = lo >> 16;
+  return _mm_set_epi64x(int64_t(t | t << 48), int64_t(lo));
+}
+
+// `bytes` (a multiple of 3) of the pattern at `d`, in 16-byte stores and 48-byte blocks;
+// up to 47 bytes past them may be written.
+inline void FillWide3(uint8_t* d, __m128i a, size_t bytes) {
+  if (bytes <= 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+    return;
+  }
+  if (bytes <= 31) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 15), a);
+    return;
+  }
+  // The pattern at offsets 16 and 32 is the first one moved on by one and two bytes.
+  const __m128i b = _mm_or_si128(_mm_srli_si128(a, 1), _mm_slli_si128(a, 14));
+  const __m128i c = _mm_or_si128(_mm_srli_si128(a, 2), _mm_slli_si128(a, 13));
+  uint8_t* const end = d + bytes;
+  do {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), c);
+    d += 48;
+  } while (d < end);
+}
+
+// Exactly `bytes` of the pattern at `d`.
+inline void FillExact3(uint8_t* d, __m128i a, size_t bytes) {
+  while (bytes >= 48) {
+    FillWide3(d, a, 48);
+    d += 48;
+    bytes -= 48;
+  }
+  alignas(16) uint8_t pattern[48];
+  FillWide3(pattern, a, 48);
+  std::memcpy(d, pattern, bytes);
+}
+
+// The mask bytes of `bytes` pixel bytes of one alpha; up to 15 bytes past them may be written.
+inline void FillWideMask(uint8_t* m, uint8_t alpha, size_t bytes) {
+  const __m128i v = _mm_set1_epi8(char(alpha));
+  uint8_t* const end = m + bytes;
+  do {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(m), v);
+    m += 16;
+  } while (m < end);
+}
+
+// Slack past a run that the wide fills may write.
+constexpr size_t kFillSlack = 48;
+
+// One run with the picture's end checked; false when the picture is full.
+inline bool PutRun3(uint8_t*& d, uint8_t* d_end, uint32_t px, size_t count) {
+  const __m128i a = Pattern16(px);
+  const size_t bytes = count * 3, room = size_t(d_end - d);
+  if (room >= bytes + kFillSlack) {
+    FillWide3(d, a, bytes);
+  } else if (bytes >= room) {
+    FillExact3(d, a, room);
+    d = d_end;
+    return false;
+  } else {
+    FillExact3(d, a, bytes);
+  }
+  d += bytes;
+  return true;
+}
+
+// The bytes of a group with 3-byte pixels, by its flag.
+constexpr auto kGroupBytes3 = [] {
+  std::array<uint8_t, 256> t{};
+  for (int f = 0; f < 256; ++f) t[size_t(f)] = uint8_t(1 + 8 * 3 + 2 * std::popcount(unsigned(f)));
+  return t;
+}();
+}  // namespace
+
 size_t DecodeGroupRle3(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels) {
-  // Whole groups while the source holds the largest one and a 24-byte read beyond it.
-  constexpr size_t kFastSource = 1 + 8 * 5 + 24;
   const uint8_t* s = src;
   const uint8_t* const s_end = src + src_size;
   uint8_t* d = dst;
   uint8_t* const d_end = dst + pixels * 3;
-  while (size_t(s_end - s) >= kFastSource && d != d_end) {
-    unsigned flags = *s++;
+  while (d != d_end && s != s_end) {
+    const unsigned flags = *s;
+    if (size_t(s_end - s) < size_t(kGroupBytes3[flags]) + 8) {
+      // Near the end of the data: every pixel and count is checked before it is used.
+      ++s;
+      for (int k = 0; k < 8; ++k) {
+        if (size_t(s_end - s) < 3) return size_t(d - dst) / 3;
+        const uint8_t* p = s;
+        s += 3;
+        size_t count = 1;
+        if (flags >> k & 1) {
+          if (size_t(s_end - s) < 2) return size_t(d - dst) / 3;
+          count = Count(s);
+          s += 2;
+        }
+        if (!PutRun3(d, d_end, Load24(p), count)) return pixels;
+      }
+      continue;
+    }
+    ++s;
     if (flags == 0 && size_t(d_end - d) >= 24) {
       std::memcpy(d, s, 24);
       d += 24;
       s += 24;
       continue;
     }
-    int k = 0;
-    for (;;) {
-      // Runs without a count are stored back to back: copy them at once (the copy may
-      // run past them; later runs overwrite that, and it never leaves the picture).
-      const int next = flags ? __builtin_ctz(flags) : 8;
-      const size_t singles = size_t(next - k);
-      if (size_t(d_end - d) >= 24) {
-        std::memcpy(d, s, 24);
-        d += 3 * singles;
-        s += 3 * singles;
-      } else {
-        const size_t room = size_t(d_end - d) / 3;
-        if (singles >= room) {
-          std::memcpy(d, s, room * 3);
-          return pixels;
+    if (kGroupBytes3[flags] <= 25 + 2 * 2 && size_t(s_end - s) >= size_t(kGroupBytes3[flags]) + 24) {
+      // At most two runs with a count: the single pixels stored back to back are copied at
+      // once (24 bytes, which may run past them; what follows overwrites that).
+      unsigned rest = flags;
+      int k = 0;
+      for (;;) {
+        const int next = rest ? __builtin_ctz(rest) : 8;
+        const size_t bytes = size_t(next - k) * 3;
+        if (size_t(d_end - d) >= 24) {
+          std::memcpy(d, s, 24);
+        } else {
+          const size_t room = size_t(d_end - d);
+          if (bytes >= room) {
+            std::memcpy(d, s, room);
+            return pixels;
+          }
+          std::memcpy(d, s, bytes);
         }
-        std::memcpy(d, s, singles * 3);
-        d += 3 * singles;
-        s += 3 * singles;
+        d += bytes;
+        s += bytes;
+        if (next == 8) break;
+        rest &= rest - 1;
+        k = next + 1;
+        if (!PutRun3(d, d_end, Load32(s), Count(s + 3))) return pixels;
+        s += 5;
       }
-      if (next == 8) break;
-      flags &= flags - 1;
-      k = next + 1;
-      const uint8_t* p = s;
-      const size_t count = (size_t(s[3]) << 8 | s[4]) + 1;
-      s += 5;
-      if (count <= 10 && size_t(d_end - d) >= 32) {
-        // Ten pixels of the run's pattern in two 16-byte stores (15 is a whole number of pixels).
-        const uint64_t px = uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16;
-        const uint64_t lo = px | px << 24 | px << 48;
-        const uint64_t hi = px >> 16 | px << 8 | px << 32 | px << 56;
-        uint8_t pattern[16];
-        std::memcpy(pattern, &lo, 8);
-        std::memcpy(pattern + 8, &hi, 8);
-        std::memcpy(d, pattern, 16);
-        std::memcpy(d + 15, pattern, 16);
+      continue;
+    }
+    // The whole group and 8 bytes past it are there: each run reads 8 bytes at its pixel.
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      uint64_t v;
+      std::memcpy(&v, s, 8);
+      const unsigned counted = flags >> k & 1;
+      // Without a branch: the flag bits of a picture follow no pattern.
+      const size_t count = 1 + (size_t(__builtin_bswap16(uint16_t(v >> 24))) & (0 - size_t(counted)));
+      s += 3 + 2 * counted;
+      if (count <= 5 && size_t(d_end - d) >= 16) {
+        // Up to five pixels: the pattern's 16 bytes in two stores.
+        const uint64_t lo = (v & 0xffffff) * 0x0001000001000001ull;
+        const uint64_t t = lo >> 16;
+        const uint64_t hi = t | t << 48;
+        std::memcpy(d, &lo, 8);
+        std::memcpy(d + 8, &hi, 8);
         d += 3 * count;
-      } else {
-        const size_t room = size_t(d_end - d) / 3;
-        if (count >= room) {
-          FillRun3(d, p, room, false);
-          return pixels;
-        }
-        FillRun3(d, p, count, false);
-        d += count * 3;
+      } else if (!PutRun3(d, d_end, uint32_t(v), count)) {
+        return pixels;
       }
-      if (d == d_end) return pixels;
     }
   }
-  SpanSource rest{s, s_end};
-  const size_t done = size_t(d - dst) / 3;
-  return done + DecodeRuns(rest, 3, d, nullptr, pixels - done);
+  return size_t(d - dst) / 3;
 }
 
 size_t DecodeGroupRle4(const uint8_t* src, size_t src_size, uint8_t* colour, uint8_t* mask, size_t pixels) {
   const uint8_t* s = src;
   const uint8_t* const s_end = src + src_size;
   size_t written = 0;
-  while (size_t(s_end - s) >= kMaxGroupRleGroupBytes && written < pixels) {
-    unsigned flags = *s++;
-    for (int k = 0; k < 8; ++k, flags >>= 1) {
+  while (written < pixels && s != s_end) {
+    unsigned flags = *s;
+    const size_t group = size_t(kGroupBytes3[flags]) + 8;  // a fourth byte a pixel
+    const bool checked = size_t(s_end - s) < group;
+    ++s;
+    for (int k = 0; k < 8; ++k) {
+      const bool counted = flags >> k & 1;
+      if (checked && size_t(s_end - s) < (counted ? 6u : 4u)) return written;
       const uint8_t* p = s;
       s += 4;
       size_t count = 1;
-      if (flags & 1) {
-        count = (size_t(s[0]) << 8 | s[1]) + 1;
+      if (counted) {
+        count = Count(s);
         s += 2;
       }
+      uint8_t* c = colour + written * 3;
+      uint8_t* m = mask + written * 3;
       const size_t room = pixels - written;
-      if (count >= room) {
-        FillRun4(colour + written * 3, mask + written * 3, p, room);
-        return pixels;
+      if (count == 1 && room > 1) {
+        // A single pixel: four bytes each, the fourth overwritten by the next pixel.
+        std::memcpy(c, p, 4);
+        const uint32_t alpha = uint32_t(p[3]) * 0x01010101u;
+        std::memcpy(m, &alpha, 4);
+        ++written;
+        continue;
       }
-      FillRun4(colour + written * 3, mask + written * 3, p, count);
-      written += count;
+      const __m128i a = Pattern16(Load24(p));
+      const size_t n = count < room ? count : room;
+      if ((room - n) * 3 >= kFillSlack) {
+        FillWide3(c, a, n * 3);
+        FillWideMask(m, p[3], n * 3);
+      } else {
+        FillExact3(c, a, n * 3);
+        std::memset(m, p[3], n * 3);
+      }
+      written += n;
+      if (written == pixels) return pixels;
     }
   }
-  SpanSource rest{s, s_end};
-  return written + DecodeRuns(rest, 4, colour + written * 3, mask + written * 3, pixels - written);
+  return written;
 }
 
 size_t DecodeGroupRle3FromFile(std::FILE* file, uint8_t* dst, size_t pixels) {

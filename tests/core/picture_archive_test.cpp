@@ -197,6 +197,54 @@ TEST(PicGroupRle, FastDecodersMatchTheReference) {
   }
 }
 
+// Pictures of each kind through the encoder, decoded whole, cut anywhere and into
+// pictures shorter or longer than their code: flat, runs of fixed lengths, mixed short
+// runs and noise, with both pixel sizes.
+TEST(PicGroupRle, FastDecodersMatchTheReferenceOnEveryKindOfPicture) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 600; ++round) {
+    const int pb = round % 2 ? 4 : 3;
+    const int kind = round / 2 % 6;
+    const size_t length = 1 + rng() % (kind == 0 ? 200000 : 5000);
+    Bytes pic(length * size_t(pb));
+    uint8_t px[4] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+    const size_t run = kind == 1 ? 2 : kind == 2 ? 4 : kind == 3 ? 16 + rng() % 60 : 1;
+    for (size_t i = 0; i < length; ++i) {
+      const bool change = kind == 0 ? false
+                          : kind <= 3 ? i % run == 0
+                          : kind == 4 ? rng() % 3 == 0  // runs of 1 to about 8
+                                      : true;           // noise
+      if (change) {
+        for (auto& b : px) b = uint8_t(kind == 5 ? rng() : px[0] + 1 + rng() % 3);
+      }
+      std::memcpy(&pic[i * size_t(pb)], px, size_t(pb));
+    }
+    Bytes src = EncodeGroupRle(pic.data(), length, pb);
+    if (rng() % 2) src.resize(src.size() - rng() % std::min<size_t>(src.size(), 80));
+    const size_t pixels = rng() % 3 ? length : 1 + rng() % (length + 100);
+    Bytes fast(pixels * 3 + 64, 0xcc), ref(pixels * 3 + 64, 0xcc);
+    Bytes fast_mask(pixels * 3 + 64, 0xcc), ref_mask(pixels * 3 + 64, 0xcc);
+    size_t a;
+    if (pb == 3) {
+      a = DecodeGroupRle3(src.data(), src.size(), fast.data(), pixels);
+    } else {
+      a = DecodeGroupRle4(src.data(), src.size(), fast.data(), fast_mask.data(), pixels);
+    }
+    const size_t b = DecodeGroupRleReference(src.data(), src.size(), pb, ref.data(), ref_mask.data(), pixels);
+    ASSERT_EQ(a, b) << "round " << round;
+    ASSERT_EQ(0, std::memcmp(fast.data(), ref.data(), a * 3)) << "round " << round;
+    ASSERT_EQ(0, std::memcmp(fast_mask.data(), ref_mask.data(), a * 3)) << "round " << round;
+    for (size_t i = pixels * 3; i < fast.size(); ++i) {
+      ASSERT_EQ(fast[i], 0xcc) << "round " << round;
+      ASSERT_EQ(fast_mask[i], 0xcc) << "round " << round;
+    }
+    if (a == pixels) {
+      ASSERT_EQ(fast, ref) << "round " << round;
+      ASSERT_EQ(fast_mask, ref_mask) << "round " << round;
+    }
+  }
+}
+
 TEST(PicGroupRle, EncoderRoundTripsAndSplitsLongRuns) {
   std::mt19937 rng(3);
   for (int pb : {3, 4}) {
