@@ -368,8 +368,7 @@ constexpr std::string_view kMarkerStatements[] = {"CP_Start", "SetAddLoadPos", "
 // says so once).
 [[gnu::cold, gnu::noinline]] void ReportUnknownStatement(const ScriptArgs& args) {
   const std::string_view name(args.name, size_t(std::max(0, args.name_length)));
-  for (std::string_view marker : kMarkerStatements)
-    if (name == marker) return;
+  if (IsMarkerStatement(name)) return;
   static std::set<std::tuple<int, int32_t, int32_t>> reported;
   if (reported.size() > 10000 || !reported.emplace(AdvSetActive, ScriptNumber, StatementCount).second) return;
   std::string shown = Cp932ToUtf8(name);
@@ -380,6 +379,12 @@ constexpr std::string_view kMarkerStatements[] = {"CP_Start", "SetAddLoadPos", "
                     ", statement " + std::to_string(StatementCount) + ": \"" + shown + "\" is no command");
 }
 }  // namespace
+
+bool IsMarkerStatement(std::string_view name) {
+  for (std::string_view marker : kMarkerStatements)
+    if (name == marker) return true;
+  return false;
+}
 
 int RunCommand(const ScriptArgs& args, const char* name, size_t length, bool readable) {
   const CommandEntry* command = readable ? FindInBuffer(name, length) : FindCommand(name, length);
