@@ -14,6 +14,7 @@
 #include "core/scene_lock.h"
 #include "core/screen_buffers.h"
 #include "core/system_ini.h"
+#include "platform/failure_log.h"
 #include "platform/files.h"
 
 namespace {
@@ -95,6 +96,25 @@ size_t DestinationCapacity(const uint8_t* p) {
   return std::numeric_limits<size_t>::max();
 }
 
+void ReportEntry(const char* path, int64_t entry, const char* what) {
+  ReportFailure(path, "picture entry " + std::to_string(entry) + " " + what);
+}
+
+// Tells why an entry from `o` to `p` (`p_is_end`: the directory's terminator) of a file
+// of `size` bytes gives nothing or less than it claims; false when it gives nothing.
+bool CheckEntrySpan(const char* path, int64_t entry, int64_t o, int64_t p, bool p_is_end, int64_t size) {
+  if (o >= size) {
+    ReportEntry(path, entry, "starts past the archive's end");
+    return false;
+  }
+  if (!p_is_end && p < o) {
+    ReportEntry(path, entry, "is damaged: it ends before it starts");
+    return false;
+  }
+  if (!p_is_end && p > size) ReportEntry(path, entry, "runs past the archive's end (read as far as it goes)");
+  return p > o;
+}
+
 size_t ScreenPixels() { return size_t(std::max(0, ScreenWidth)) * size_t(std::max(0, ScreenHeight)); }
 
 // Reads entry `entry` of an archive with absolute offsets into ArchiveReadBuffer and
@@ -103,7 +123,7 @@ void LoadRgbaEntry(const char* path, int entry, uint8_t* colour, uint8_t* mask, 
   SceneLockGuard lock;
   std::FILE* f = OpenFile(path, "rb");
   if (!f) {
-    ShowMissingFileError(kMissingRgbaArchiveCode);
+    ShowMissingFileError(kMissingRgbaArchiveCode, path, "cannot be opened");
     return;
   }
   FileCloser closer(f);
@@ -112,8 +132,13 @@ void LoadRgbaEntry(const char* path, int entry, uint8_t* colour, uint8_t* mask, 
   if (pixels * 3 > DestinationCapacity(colour) || pixels * 3 > DestinationCapacity(mask)) return;
   const int64_t size = SizeOf(f);
   uint32_t o = 0, p = 0;
-  if (!ReadRecordOffset(f, entry, &o) || !ReadRecordOffset(f, int64_t(entry) + 1, &p)) return;
-  if (p <= o || int64_t(o) >= size) return;
+  bool o_is_end = false, p_is_end = false;
+  if (!ReadRecordOffset(f, entry, &o, &o_is_end) || o_is_end ||
+      !ReadRecordOffset(f, int64_t(entry) + 1, &p, &p_is_end)) {
+    ReportEntry(path, entry, "is past the archive's directory");
+    return;
+  }
+  if (!CheckEntrySpan(path, entry, o, p, p_is_end, size)) return;
   const size_t length = size_t(std::min<int64_t>({int64_t(p - o), int64_t(ArchiveReadBufferSize()), size - o}));
   if (!SeekTo(f, o)) return;
   const size_t got = std::fread(ArchiveReadBuffer, 1, length, f);
@@ -144,9 +169,10 @@ size_t ArchiveReadBufferSize() { return std::max(LargeBufferSize(), size_t(800) 
 bool LoadRgbImage(uint8_t* destination, int archive, int entry) {
   SceneLockGuard lock;
   if (g_scratch.size() < RgbImageScratchSize()) g_scratch.resize(RgbImageScratchSize());
-  std::FILE* f = OpenFile(archive == 0 ? "Data00.odn" : "Data07.odn", "rb");
+  const char* const path = archive == 0 ? "Data00.odn" : "Data07.odn";
+  std::FILE* f = OpenFile(path, "rb");
   if (!f) {
-    ShowMissingFileError(kMissingImageArchiveCode);
+    ShowMissingFileError(kMissingImageArchiveCode, path, "cannot be opened");
     return false;
   }
   FileCloser closer(f);
@@ -155,10 +181,14 @@ bool LoadRgbImage(uint8_t* destination, int archive, int entry) {
   const int64_t size = SizeOf(f);
   uint32_t o = 0, p = 0;
   int64_t body = 0;
-  if (!ReadRecordOffset(f, entry, &o) || !ReadRecordOffset(f, int64_t(entry) + 1, &p)) return true;
-  if (!FindBody(f, int64_t(entry) + 2, &body)) return true;
+  bool o_is_end = false, p_is_end = false;
+  if (!ReadRecordOffset(f, entry, &o, &o_is_end) || o_is_end ||
+      !ReadRecordOffset(f, int64_t(entry) + 1, &p, &p_is_end) || !FindBody(f, int64_t(entry) + 2, &body)) {
+    ReportEntry(path, entry, "is past the archive's directory");
+    return true;
+  }
   const int64_t start = body + int64_t(o);
-  if (p <= o || start >= size) return true;
+  if (!CheckEntrySpan(path, entry, start, body + int64_t(p), p_is_end, size)) return true;
   const size_t length = size_t(std::min<int64_t>({int64_t(p - o), int64_t(RgbImageScratchSize()), size - start}));
   if (!SeekTo(f, start)) return true;
   const size_t got = std::fread(g_scratch.data(), 1, length, f);
@@ -182,7 +212,7 @@ int LoadPartsImage(int entry, uint8_t* colour, uint8_t* mask, int width, int hei
 bool LoadRawFrame(int frame, uint8_t* destination) {
   std::FILE* f = OpenFile("data05.odn", "rb");
   if (!f) {
-    ShowMissingFileError(kMissingRawFrameCode);
+    ShowMissingFileError(kMissingRawFrameCode, "data05.odn", "cannot be opened");
     return false;
   }
   FileCloser closer(f);
@@ -200,7 +230,7 @@ bool LoadRawFrame(int frame, uint8_t* destination) {
 bool SlideshowLoaderThread(int entry) {
   std::FILE* f = OpenFile("Data00.odn", "rb");
   if (!f) {
-    ShowMissingFileError(kMissingImageArchiveCode);
+    ShowMissingFileError(kMissingImageArchiveCode, "Data00.odn", "cannot be opened");
     return false;
   }
   size_t written = 0;

@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/scene_lock.h"
+#include "platform/failure_log.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -18,4 +19,17 @@ void ShowMissingFileMessage(uint32_t code) {
 void ShowMissingFileError(uint32_t code) {
   RequestQuit();
   ShowMissingFileMessage(code);
+}
+
+namespace {
+void ReportMissing(uint32_t code, const std::string& file, const std::string& reason) {
+  char text[40];
+  std::snprintf(text, sizeof text, " (error code [0x%08X])", unsigned(code));
+  ReportFailure(file, reason + text);
+}
+}  // namespace
+
+void ShowMissingFileError(uint32_t code, const std::string& file, const std::string& reason) {
+  ReportMissing(code, file, reason);
+  ShowMissingFileError(code);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/format_keys.h"
+#include "platform/failure_log.h"
 #include "platform/files.h"
 
 namespace {
@@ -30,17 +31,23 @@ bool ReadMasked(const std::vector<uint8_t>& f, size_t* pos, int len, char* out) 
 }  // namespace
 
 bool ReadSystemIni() {
+  auto refuse = [](const std::string& why) {
+    ReportFailure("System.ini", "refused: " + why);
+    return false;
+  };
   std::vector<uint8_t> f;
-  if (!ReadWholeFile("System.ini", &f)) return false;
+  if (!ReadWholeFile("System.ini", &f)) return refuse("cannot be read");
   size_t pos = 0;
   int l1 = 0, l2 = 0;
   char a[48] = {}, title[48] = {};
-  if (!ReadLength(f, &pos, &l1) || !ReadMasked(f, &pos, l1, a)) return false;
-  if (!ReadLength(f, &pos, &l2) || !ReadMasked(f, &pos, l2, title)) return false;
-  if (pos + 2 + 144 > f.size()) return false;
+  if (!ReadLength(f, &pos, &l1)) return refuse("the length of string_a is not four digits of at most 47");
+  if (!ReadMasked(f, &pos, l1, a)) return refuse("string_a runs past the end of the file");
+  if (!ReadLength(f, &pos, &l2)) return refuse("the length of the title is not four digits of at most 47");
+  if (!ReadMasked(f, &pos, l2, title)) return refuse("the title runs past the end of the file");
+  if (pos + 2 + 144 > f.size()) return refuse("the resolution or the voice-channel names are cut off");
   int code = f[pos];
   static const int kSizes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
-  if (code > 2) return false;
+  if (code > 2) return refuse("resolution code " + std::to_string(code) + " is not 0, 1 or 2");
   pos += 2;  // the resolution code and the unused digit
   char names[3][49] = {};
   for (int k = 0; k < 48; ++k)

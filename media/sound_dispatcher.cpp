@@ -25,8 +25,8 @@ constexpr uint32_t kVoice0Missing = 0x18525410;
 constexpr uint32_t kVoice1Missing = 0x18505420;
 constexpr uint32_t kVoiceMissing = 0x18512230;
 
-bool Missing(uint32_t code) {
-  ShowMissingFileError(code);
+bool Missing(uint32_t code, const std::string& archive) {
+  ShowMissingFileError(code, archive, "cannot be opened");
   return false;
 }
 
@@ -57,7 +57,7 @@ bool PlayRotatingEffect(int32_t n) {
   static const uint32_t kStopMask[4] = {2, 4, 8, 0x20};
   StopSounds(kStopMask[i]);
   FILE* f = OpenFile(kEffectArchive, "rb");
-  if (!f) return Missing(kEffectMissing);
+  if (!f) return Missing(kEffectMissing, kEffectArchive);
   RotatingSeBuffers[i] = CreateSeBuffer(n, f, EffectVolume(), RotatingSeBuffers[i], i);
   AdvanceSeRotation();
   if (RotatingSeBuffers[i]) {
@@ -74,7 +74,7 @@ bool PlayFixedVoice(int32_t code, int32_t n) {
   if (VoiceBuffer) StopSounds(1);
   SoundRunFlag.store(1);
   FILE* f = OpenFile(kNames[k], "rb");
-  if (!f) return Missing(kMissing[k]);
+  if (!f) return Missing(kMissing[k], kNames[k]);
   if (SoundSettings.VoiceOn[k]) {
     PlayVoice(n, f, VoiceVolume(k));
     if (VoiceBuffer) VoiceBufferOrigin = {1, k, n};
@@ -106,7 +106,7 @@ bool PlayFileVoice(int32_t f, int v, int32_t n, bool character) {
   char name[32];
   std::snprintf(name, sizeof name, "snd\\data%.2d.odn", int(f));
   FILE* file = OpenFile(name, "rb");
-  if (!file) return Missing(kVoiceMissing);
+  if (!file) return Missing(kVoiceMissing, name);
   if (SoundSettings.VoiceOn[v]) {
     PlayVoice(n, file, VoiceVolume(v));
     if (VoiceBuffer) VoiceBufferOrigin = {kind, f, n};
@@ -128,7 +128,7 @@ bool PlaySoundByCode(int32_t code, int32_t n) {
   if (code == kSoundMusic) {
     BgmRunFlag.store(1);
     FILE* f = OpenFile(kMusicArchive, "rb");
-    if (!f) return Missing(kMusicMissing);
+    if (!f) return Missing(kMusicMissing, kMusicArchive);
     std::fclose(f);
     PlayBgm(n, MusicVolumeOf(SoundSettings.MusicLevel));
     return true;
@@ -139,7 +139,7 @@ bool PlaySoundByCode(int32_t code, int32_t n) {
     SoundBufferRef& place = code == kSoundMenuEffect ? MenuSeBuffer : MainSeBuffer;
     ReleaseSoundBuffer(place);
     FILE* f = OpenFile(kEffectArchive, "rb");
-    if (!f) return Missing(kEffectMissing);
+    if (!f) return Missing(kEffectMissing, kEffectArchive);
     place = CreateSeBuffer(n, f, EffectVolume(), nullptr, 4);
     // The menu buffer remembers which entry filled it.
     if (code == kSoundMenuEffect) g_menu_entry = n;
@@ -153,7 +153,7 @@ bool PlaySoundByCode(int32_t code, int32_t n) {
   if (code & kSoundRepeatedEffect) {
     ReleaseSoundBuffer(MainSeBuffer);
     FILE* f = OpenFile(kEffectArchive, "rb");
-    if (!f) return Missing(kEffectMissing);
+    if (!f) return Missing(kEffectMissing, kEffectArchive);
     MainSeBuffer = LoadRepeatedPcmSe(n, f, code - kSoundRepeatedEffect);
     PlayOnce(MainSeBuffer, SoundSettings.EffectsOn ? EffectVolume() : kVolumeOff);
     return true;
@@ -178,7 +178,7 @@ bool PlaySoundByCode(int32_t code, int32_t n) {
   if (code == kSoundMenuEffectOnce) {
     if (!InterfaceSoundAllowed()) return true;
     FILE* f = OpenFile(kEffectArchive, "rb");
-    if (!f) return Missing(kEffectMissing);
+    if (!f) return Missing(kEffectMissing, kEffectArchive);
     if (!MenuSeBuffer || g_menu_entry != n) {
       g_menu_entry = n;
       StopSounds(0x40);

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/failure_log.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -109,6 +110,7 @@ bool AcquireInstanceLock(const std::string& title_sjis) {
   if (fd < 0) return true;  // no place for a lock: do not refuse the start
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
+    ReportFailure(path, "held by another start of a game of the same title \"" + Cp932ToUtf8(title_sjis) + "\"");
     return false;
   }
   g_lock_fd = fd;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/failure_log.h"
 #include "platform/presenter.h"
 #include "platform/text.h"
 
@@ -145,7 +146,20 @@ bool InitVideo() {
   if (g_video) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    ReportFailure("display", std::string("video cannot start: ") + SDL_GetError());
+    return false;
+  }
+  // Without a display SDL falls back to a driver that shows nothing; only an explicit
+  // request (SDL_VIDEODRIVER, as the headless runs make) may use it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    ReportFailure("display", "none found (DISPLAY and WAYLAND_DISPLAY name no display the game can open)");
+    return false;
+  }
   g_video = true;
   return true;
 }
@@ -163,6 +177,7 @@ bool CreateGameWindow(const std::string& caption_sjis, int client_width, int cli
   std::string caption = Cp932ToUtf8(caption_sjis);
   g_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, client_width,
                               client_height, SDL_WINDOW_HIDDEN);
+  if (!g_window) ReportFailure("window", std::string("cannot be created: ") + SDL_GetError());
   g_minimized = false;
   g_covers_desktop = false;
   return g_window != nullptr;

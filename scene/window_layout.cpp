@@ -251,7 +251,7 @@ bool LoadWindowDefinition(int n) {
   EnsureWindowImages();
   TextArchiveBytes archive{nullptr, 0};
   if (LoadTextArchive("data06.odn", &archive) != TextArchiveStatus::Loaded) {
-    ShowMissingFileError(kMissingWindowDefinitionCode);
+    ShowMissingFileError(kMissingWindowDefinitionCode, "data06.odn", "cannot be read for the window layout");
     return false;
   }
   ApplyWindowDefinition(archive.Bytes, archive.Size, n);

@@ -1,10 +1,18 @@
 // The command keywords in their table order, and the lookup of a statement name.
 #include "script/command_table.h"
 
+#include <algorithm>
 #include <array>
+#include <set>
+#include <string>
+#include <tuple>
 #include <cstring>
 
+#include "platform/failure_log.h"
+#include "platform/text.h"
 #include "script/commands.h"
+#include "script/script_store.h"
+#include "state/script_state.h"
 
 namespace {
 constexpr CommandEntry kCommands[] = {
@@ -351,7 +359,36 @@ const CommandEntry* FindCommand(const char* name, size_t length) {
   return FindInBuffer(buffer, length);
 }
 
+namespace {
+// Statements that other readers look for; the executor passes over them in silence.
+constexpr std::string_view kMarkerStatements[] = {"CP_Start", "SetAddLoadPos", "MovieScript_EndPlay", "ViewDec",
+                                                   "EndSkip"};
+
+// One line for each place whose statement names no command (a script that loops over it
+// says so once).
+[[gnu::cold, gnu::noinline]] void ReportUnknownStatement(const ScriptArgs& args) {
+  const std::string_view name(args.name, size_t(std::max(0, args.name_length)));
+  if (IsMarkerStatement(name)) return;
+  static std::set<std::tuple<int, int32_t, int32_t>> reported;
+  if (reported.size() > 10000 || !reported.emplace(AdvSetActive, ScriptNumber, StatementCount).second) return;
+  std::string shown = Cp932ToUtf8(name);
+  for (char& c : shown)
+    if (uint8_t(c) < 0x20) c = ' ';
+  ReportFailure(AdvSetActive ? "data03.odn" : "data02.odn",
+                std::string(AdvSetActive ? "story" : "system") + " script " + std::to_string(ScriptNumber) +
+                    ", statement " + std::to_string(StatementCount) + ": \"" + shown + "\" is no command");
+}
+}  // namespace
+
+bool IsMarkerStatement(std::string_view name) {
+  for (std::string_view marker : kMarkerStatements)
+    if (name == marker) return true;
+  return false;
+}
+
 int RunCommand(const ScriptArgs& args, const char* name, size_t length, bool readable) {
   const CommandEntry* command = readable ? FindInBuffer(name, length) : FindCommand(name, length);
-  return command ? command->run(args) : 0;
+  if (command) return command->run(args);
+  ReportUnknownStatement(args);
+  return 0;
 }

@@ -23,7 +23,9 @@ bool LoadSet(const char* name, ScriptSetData* set) {
   TextArchiveBytes a;
   const TextArchiveStatus status = LoadTextArchive(name, &a);
   if (status != TextArchiveStatus::Loaded) {
-    ShowMissingFileError(status == TextArchiveStatus::Unreadable ? kScriptArchiveUnreadable : kScriptArchiveMissing);
+    const bool unreadable = status == TextArchiveStatus::Unreadable;
+    ShowMissingFileError(unreadable ? kScriptArchiveUnreadable : kScriptArchiveMissing, name,
+                         unreadable ? "cannot be read" : "is missing or empty");
     return false;
   }
   *set = MakeSet(a);

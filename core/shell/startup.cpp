@@ -22,6 +22,7 @@
 #include "media/sound_device.h"
 #include "media/sound_lines.h"
 #include "platform/clock.h"
+#include "platform/failure_log.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/system.h"
@@ -68,6 +69,7 @@ bool CheckNotRunFromDisc() {
   int found = 0;
   for (const char* f : kInstallFiles) found += FileExists(f) ? 1 : 0;
   if (found == 5 && IsFolderOnCdRom(GetWorkingFolder())) {
+    ReportFailure(GetWorkingFolder(), "the game folder lies on an install disc, where it does not start");
     ShowMessageBox(Sjis("CD-ROMドライブから起動はできません。"), Sjis("確認"));
     return false;
   }

@@ -1,19 +1,35 @@
 // vnrt-pack: builds a game folder from plain sources.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+// An entry of a picture or sound archive that a script statement names.
+struct EntryReference {
+  std::string source;  // the source folder that provides it: "pictures/data00", "sounds/ogg/data05.odn"
+  int entry;
+  std::string where;   // "scripts/story/0000.txt:12"
+  std::string command;
+};
 
 struct PackContext {
   std::string src;  // source folder
   std::string out;  // game folder being written
   std::vector<std::string> warnings;
   std::vector<std::string> errors;
-  void Warn(const std::string& w) { warnings.push_back(w); }
+  std::vector<EntryReference> references;
+  // Each message is kept once.
+  void Warn(const std::string& w) {
+    if (seen_.insert("w" + w).second) warnings.push_back(w);
+  }
   bool Fail(const std::string& e) {
-    errors.push_back(e);
+    if (seen_.insert("e" + e).second) errors.push_back(e);
     return false;
   }
+
+ private:
+  std::set<std::string> seen_;
 };
 
 // Every format the packer knows, in order. True when nothing failed.
@@ -39,8 +55,18 @@ std::string BuildTextArchive(const std::vector<std::string>& entries);
 bool PackTextArchive(PackContext& ctx, const std::string& folder, const std::string& out_name, bool scripts);
 
 // "key = value" lines; '#' starts a comment line. False when the file cannot be read.
-bool ReadKeyValueFile(const std::string& path, std::map<std::string, std::string>* out);
+// `lines`: the line number of each key.
+bool ReadKeyValueFile(const std::string& path, std::map<std::string, std::string>* out,
+                      std::map<std::string, int>* lines = nullptr);
+
+// The statements of a script source (UTF-8): each names a command of the executor, has
+// its '(' ')' ';', closes its quotes on their line and gives numbers where numbers stand.
+// Pictures and sounds it names are added to ctx.references.
+void CheckScriptSource(PackContext& ctx, const std::string& where, const std::string& utf8);
+// Warns about every reference that no source provides.
+void CheckEntryReferences(PackContext& ctx);
 bool WriteBytes(const std::string& path, const std::string& bytes);
 bool EnsureFolder(const std::string& path);
-// UTF-8 text of a source file to Shift-JIS; an error names the file when a character has no form.
+// UTF-8 text of a source file to Shift-JIS; an error names the file, line and column when
+// a character has no form.
 bool ToSjis(PackContext& ctx, const std::string& where, const std::string& utf8, std::string* sjis);

@@ -1,5 +1,7 @@
 // System.ini and the settings files.
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "core/settings.h"
 #include "core/settings_files.h"
@@ -19,7 +21,12 @@ int ResolutionCode(const std::string& v) {
 
 bool PackSystemIni(PackContext& ctx) {
   std::map<std::string, std::string> kv;
-  if (!ReadKeyValueFile(ctx.src + "/system.txt", &kv)) return ctx.Fail("no system.txt in " + ctx.src);
+  std::map<std::string, int> lines;
+  if (!ReadKeyValueFile(ctx.src + "/system.txt", &kv, &lines)) return ctx.Fail("no system.txt in " + ctx.src);
+  static const std::set<std::string> kKeys = {"title", "string_a", "resolution", "voice0", "voice1", "voice2"};
+  for (const auto& [key, line] : lines)
+    if (!kKeys.count(key)) ctx.Fail("system.txt:" + std::to_string(line) + ": unknown key \"" + key + "\"");
+  if (!kv.count("resolution")) ctx.Warn("system.txt: no resolution: the game takes 1024x768");
   std::string title, string_a, names[3];
   if (!ToSjis(ctx, "system.txt title", kv["title"], &title)) return false;
   if (!ToSjis(ctx, "system.txt string_a", kv["string_a"], &string_a)) return false;
@@ -40,11 +47,22 @@ bool PackSystemIni(PackContext& ctx) {
 
 bool PackSettings(PackContext& ctx) {
   std::map<std::string, std::string> kv;
-  if (!ReadKeyValueFile(ctx.src + "/settings.txt", &kv)) return true;  // optional
+  std::map<std::string, int> lines;
+  if (!ReadKeyValueFile(ctx.src + "/settings.txt", &kv, &lines)) return true;  // optional
   ApplyBuiltInSettings();
+  std::set<std::string> known;
   auto num = [&](const std::string& key, auto* field) {
+    known.insert(key);
     auto it = kv.find(key);
-    if (it != kv.end()) *field = static_cast<std::remove_pointer_t<decltype(field)>>(std::stol(it->second));
+    if (it == kv.end()) return;
+    char* end = nullptr;
+    const long v = std::strtol(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end != 0) {
+      ctx.Fail("settings.txt:" + std::to_string(lines[key]) + ": " + key + " = \"" + it->second +
+               "\" is not a number");
+      return;
+    }
+    *field = static_cast<std::remove_pointer_t<decltype(field)>>(v);
   };
   num("music_level", &SoundSettings.MusicLevel);
   num("effect_level", &SoundSettings.EffectLevel);
@@ -77,6 +95,9 @@ bool PackSettings(PackContext& ctx) {
   num("window_g", &SavedWindowColor.G);
   num("window_b", &SavedWindowColor.B);
   num("window_a", &SavedWindowColor.A);
+  for (const auto& [key, line] : lines)
+    if (!known.count(key)) ctx.Fail("settings.txt:" + std::to_string(line) + ": unknown key \"" + key + "\"");
+  if (!ctx.errors.empty()) return false;
   if (!EnsureFolder(ctx.out + "/data")) return ctx.Fail("cannot create data folder");
   auto s = BuildSystemSettingsFile();
   auto f = BuildFlagFile();

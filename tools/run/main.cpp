@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "core/screen_buffers.h"
 #include "core/shell/startup.h"
 #include "core/system_ini.h"
+#include "platform/failure_log.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/png_io.h"
@@ -105,6 +107,8 @@ bool ParseInput(const std::string& path) {
   return true;
 }
 
+bool g_frame_write_failed = false;
+
 void WriteFrame(uint64_t turn, const uint8_t* frame) {
   const int w = ScreenWidth, h = ScreenHeight;
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
@@ -119,8 +123,12 @@ void WriteFrame(uint64_t turn, const uint8_t* frame) {
   }
   char name[64];
   std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(turn));
-  if (!WritePngRgb(g_opt.frames + name, w, h, rgb.data()))
+  if (!WritePngRgb(g_opt.frames + name, w, h, rgb.data())) {
     std::fprintf(stderr, "vnrt-run: cannot write %s%s\n", g_opt.frames.c_str(), name);
+    // The run's frames would be incomplete: it stops and fails.
+    g_frame_write_failed = true;
+    RequestQuit();
+  }
   g_last_written_turn = turn;
 }
 
@@ -184,7 +192,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!g_opt.frames.empty()) {
-    ::mkdir(g_opt.frames.c_str(), 0755);
+    std::error_code made;
+    std::filesystem::create_directories(g_opt.frames, made);
+    if (made) {
+      std::fprintf(stderr, "vnrt-run: cannot create %s: %s\n", g_opt.frames.c_str(), made.message().c_str());
+      return 1;
+    }
     // Frames go where the runner was started, not into the game folder.
     if (g_opt.frames[0] != '/') g_opt.frames = GetWorkingFolder() + "/" + g_opt.frames;
   }
@@ -226,10 +239,13 @@ int main(int argc, char** argv) {
     rmdir(lock_dir);
   }
   if (result != 0) {
-    std::fprintf(stderr, "vnrt-run: the game in %s could not start (code %d)\n", g_opt.game.c_str(), result);
+    const std::string why = LastFailure();
+    std::fprintf(stderr, "vnrt-run: the game in %s could not start (code %d): %s\n", g_opt.game.c_str(), result,
+                 why.empty() ? "no reason was given" : why.c_str());
     return 1;
   }
   if (!g_last_frame.empty() && g_last_written_turn != g_last_frame_turn) WriteFrame(g_last_frame_turn, g_last_frame.data());
+  if (g_frame_write_failed) return 1;
   const unsigned long long turns = LogicTurnCount();
   if (g_limit_reached)
     std::printf("vnrt-run: turn limit %lld reached\n", g_opt.turns);
