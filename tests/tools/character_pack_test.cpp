@@ -34,7 +34,9 @@ TEST(CharPack, ListsAndRunLengthArchives) {
   ASSERT_TRUE(WritePngRgb(src / "rle/face/a.odn/0.png", 8, 2, rgb.data()));
   std::vector<uint8_t> wide(12 * 3, 7);
   ASSERT_TRUE(WritePngRgb(src / "rle/face/a.odn/2.png", 12, 1, wide.data()));
-  PackContext ctx{src.path(), out.path(), {}, {}};
+  PackContext ctx;
+  ctx.src = src.path();
+  ctx.out = out.path();
   ASSERT_TRUE(PackGame(ctx)) << (ctx.errors.empty() ? "" : ctx.errors[0]);
   EXPECT_TRUE(HasWarning(ctx, "given twice"));
   EXPECT_TRUE(HasWarning(ctx, "more than 255 bytes"));
