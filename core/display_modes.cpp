@@ -29,6 +29,17 @@ void SetUpDesktopFullScreen() {
   // 1024-wide games as the original; the others are scaled to the desktop height.
   MouseScale = ScreenWidth == 1024 || ScreenHeight <= 0 ? float(sh) / 768.0f : float(sh) / float(ScreenHeight);
 }
+
+// A staging frame at (0, 0) unscaled, presented at once on the main thread.
+void PresentUnscaled(uint8_t* staging) {
+  PresentLayout l;
+  l.picture_width = ScreenWidth;
+  l.picture_height = ScreenHeight;
+  l.backbuffer_width = PresenterState.Params.backbuffer_width;
+  l.backbuffer_height = PresenterState.Params.backbuffer_height;
+  SubmitStagingFrame(staging, l);
+  if (IsMainThread()) PresentPendingFrame();
+}
 }  // namespace
 
 void EnterFullScreen() {
@@ -70,13 +81,7 @@ void PresentFrameGdi() {
   std::memcpy(DibBits, FrameBuffer, bytes);
   if (uint8_t* staging = AcquireStagingFrame()) {
     ConvertFrameForPresent(DibBits, staging, ScreenWidth, ScreenHeight);
-    PresentLayout l;
-    l.picture_width = ScreenWidth;
-    l.picture_height = ScreenHeight;
-    l.backbuffer_width = PresenterState.Params.backbuffer_width;
-    l.backbuffer_height = PresenterState.Params.backbuffer_height;
-    SubmitStagingFrame(staging, l);
-    if (IsMainThread()) PresentPendingFrame();
+    PresentUnscaled(staging);
   }
   std::memset(FrameBuffer, 0, bytes);
 }
@@ -84,12 +89,6 @@ void PresentFrameGdi() {
 void BlackOutWindow() {
   if (uint8_t* staging = AcquireStagingFrame()) {
     std::memset(staging, 0, size_t(ScreenWidth) * size_t(ScreenHeight) * 4);
-    PresentLayout l;
-    l.picture_width = ScreenWidth;
-    l.picture_height = ScreenHeight;
-    l.backbuffer_width = PresenterState.Params.backbuffer_width;
-    l.backbuffer_height = PresenterState.Params.backbuffer_height;
-    SubmitStagingFrame(staging, l);
-    if (IsMainThread()) PresentPendingFrame();
+    PresentUnscaled(staging);
   }
 }

@@ -44,6 +44,11 @@ void FillGlyphColor(const uint8_t color[3]) {
   for (size_t i = 0; i < pixels; ++i) std::memcpy(GlyphBuffer + 3 * i, color, 3);
 }
 
+void FillGlyphColorRgb(int32_t r, int32_t g, int32_t b) {
+  const uint8_t color[3] = {uint8_t(b), uint8_t(g), uint8_t(r)};
+  FillGlyphColor(color);
+}
+
 void RestoreLayerImage() {
   if (LayerImage0 && NextBackGroundBuffer)
     std::memcpy(LayerImage0, NextBackGroundBuffer, size_t(ScreenWidth) * size_t(ScreenHeight) * 3);

@@ -15,5 +15,7 @@ int LayOutText(MessageRecord& record, bool widths);
 void ShowNameOf(const MessageRecord& record, bool plain_cell);
 // Every pixel of GlyphBuffer takes the colour (blue, green, red as stored).
 void FillGlyphColor(const uint8_t color[3]);
+// The same from a script's red, green and blue (each taken as its low byte).
+void FillGlyphColorRgb(int32_t r, int32_t g, int32_t b);
 // LayerImage0 copied back from NextBackGroundBuffer, where entering the history saved it.
 void RestoreLayerImage();

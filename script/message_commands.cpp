@@ -29,6 +29,7 @@
 #include "script/variables.h"
 #include "screens/screen_definition.h"
 #include "screens/save_menu.h"
+#include "scene/message_view.h"
 
 namespace {
 // Pages are revealed up to this many cells.
@@ -58,15 +59,6 @@ int ShowWindowAtSpeed(int32_t speed, int faded_result) {
 int32_t LayoutDx() { return ScreenWidth == 800 ? 114 : 0; }
 int32_t LayoutDy() { return ScreenWidth == 800 ? 102 : 0; }
 
-void FillGlyphColor(int32_t r, int32_t g, int32_t b) {
-  if (!GlyphBuffer) return;
-  const size_t pixels = size_t(kGlyphLayerWidth) * kGlyphLayerHeight;
-  for (size_t i = 0; i < pixels; ++i) {
-    GlyphBuffer[3 * i] = uint8_t(b);
-    GlyphBuffer[3 * i + 1] = uint8_t(g);
-    GlyphBuffer[3 * i + 2] = uint8_t(r);
-  }
-}
 
 // Lays a page out into GlyphMask; the cell count, at most 78.
 int LayOutPage(char* text) {
@@ -231,7 +223,7 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
   int n = 0;
   {
     SceneLockGuard lock;
-    FillGlyphColor(red, green, blue);
+    FillGlyphColorRgb(red, green, blue);
     g_page_color[0] = uint8_t(red);
     g_page_color[1] = uint8_t(green);
     g_page_color[2] = uint8_t(blue);
@@ -833,7 +825,7 @@ void RestoreMessageWindow() {
   FoundStatement s{};
   if (!page || !ReadFoundStatement(page, &s)) return;
   SceneLockGuard lock;
-  FillGlyphColor(s.a[0], s.a[1], s.a[2]);
+  FillGlyphColorRgb(s.a[0], s.a[1], s.a[2]);
   char text[sizeof(MessageRecord::Text)] = {};
   std::strncpy(text, s.text, sizeof text - 1);
   const int n = LayOutPage(text);

@@ -18,6 +18,7 @@
 #include "script/executor.h"
 #include "script/script_store.h"
 #include "state/script_state.h"
+#include "scene/message_view.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ int32_t TelopRate(int32_t speed) {
   }
 }
 
-void FillTelopColor(int32_t r, int32_t g, int32_t b) {
-  if (!GlyphBuffer) return;
-  const size_t pixels = size_t(kGlyphLayerWidth) * kGlyphLayerHeight;
-  for (size_t i = 0; i < pixels; ++i) {
-    GlyphBuffer[3 * i] = uint8_t(b);
-    GlyphBuffer[3 * i + 1] = uint8_t(g);
-    GlyphBuffer[3 * i + 2] = uint8_t(r);
-  }
-}
 
 bool TelopPageRead() {
   if (!AdvSetActive) return false;
@@ -114,7 +106,7 @@ int Cmd_EndTelopMode(const ScriptArgs& a) {
 
 int Cmd_SetTelopMessage(const ScriptArgs& a) {
   SceneLockGuard lock;
-  FillTelopColor(a.a[0], a.a[1], a.a[2]);
+  FillGlyphColorRgb(a.a[0], a.a[1], a.a[2]);
   TransitionRecord& text = Rec(kRecText);
   TransitionRecord& t = Rec(kRecTelop);
   text.X = a.a[3];
