@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_scene.h"
 #include "core/compositor.h"
 #include "core/cpu.h"
 #include "core/game_state.h"
@@ -17,42 +18,13 @@
 
 namespace {
 
-struct Scene {
-  std::vector<std::vector<uint8_t>> storage;
+struct Scene : BenchScene {
   std::vector<uint8_t> copy_src, copy_dst;
 
-  uint8_t* Take(size_t size, int mul, int add) {
-    storage.emplace_back(size);
-    std::vector<uint8_t>& b = storage.back();
-    for (size_t i = 0; i < size; ++i) b[i] = uint8_t(i * size_t(mul) + size_t(add));
-    return b.data();
-  }
-
-  Scene() {
-    ProbeCpu();
-    ScreenWidth = 1024;
-    ScreenHeight = 768;
-    ScreenMetrics = MetricsForWidth(1024);
-    const size_t s = ScreenBufferSize(), g = GlyphBufferSize();
-    BackGroundBuffer = Take(s, 7, 1);
-    NextBackGroundBuffer = Take(s, 13, 5);
-    LayerImage0 = Take(s, 3, 9);
-    LayerMask0 = Take(s, 11, 2);
-    WorkBuffer = Take(LargeBufferSize(), 0, 0);
-    GlyphBuffer = Take(g, 0, 200);
-    GlyphMask = Take(g, 29, 0);
-    FrameBuffer = Take(s, 0, 0);
+  Scene() : BenchScene(0, 0) {
     copy_src.assign(size_t(1024) * 768 * 3, 1);
     copy_dst.assign(copy_src.size(), 0);
-
-    std::memset(TransitionTable, 0, sizeof(TransitionTable));
-    GameMode = 0;
-    TextShadow = 1;
-    CurrentWindowColor = {0, 0, 0, 200};
-    TransitionTable[1] = {0, 0, 0, 0, 0, 0, 255, 1, 1, 0};   // background shown
-    TransitionTable[2] = {0, 0, 0, 0, 0, 0, 128, 0, 8, 2800};  // cross-fade in progress
-    TransitionTable[5] = {0, 0, 0, 0, 0, 166, 255, 0, 1, 0};  // message window
-    TransitionTable[6] = {175, 88, 1, 0, 0, 52, 255, 0, 1, 52};  // two full lines of text
+    GameMode = kModeStory;
   }
 };
 
