@@ -187,7 +187,9 @@ int Cmd_ReadScript(const ScriptArgs& args) {
   }
   {
     SceneLockGuard lock;
-    for (g_read_script_left = n; g_read_script_left > 0;) {
+    // The whole run, the reads it meets included, takes at most the limit.
+    int32_t read = 0;
+    for (g_read_script_left = n; g_read_script_left > 0 && read < kReadScriptLimit; ++read) {
       --g_read_script_left;
       ExecuteScriptCommand();
     }

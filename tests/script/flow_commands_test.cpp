@@ -261,6 +261,14 @@ TEST_F(ScrFlow, ReadScriptsInsideARunAddToIt) {
   EXPECT_EQ(ScriptRuns, 1);
 }
 
+// A script that jumps back to its own ReadScript still stops at the limit.
+TEST_F(ScrFlow, AReadScriptThatReadsItselfAgainStopsAtTheLimit) {
+  Install({"%ReadScript(100000);%SetScriptPos(0);"});
+  StatementCount = 0;
+  ExecuteScriptCommand();
+  EXPECT_EQ(ScriptRuns, 1);
+}
+
 // The render thread's frame holds the scene: ReadScript waits for its end.
 TEST_F(ScrFlow, ReadScriptTakesTheScene) {
   Install({"%ReadScript(1);%SetCount(1,1);"});
