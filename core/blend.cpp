@@ -77,7 +77,30 @@ int MaskedSse2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count,
   return i;
 }
 
+// The biased step's result bytes: the high bytes of the products packed back in order
+// and added to the destination bytes, wrapping like the per-byte step.
+inline __m128i BiasedBytes16(__m128i d, __m128i s, __m128i m) {
+  const __m128i z = _mm_setzero_si128(), bias = _mm_set1_epi16(96);
+  __m128i plo = _mm_adds_epu16(
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(s, z), _mm_unpacklo_epi8(d, z)), _mm_unpacklo_epi8(m, z)),
+      bias);
+  __m128i phi = _mm_adds_epu16(
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(s, z), _mm_unpackhi_epi8(d, z)), _mm_unpackhi_epi8(m, z)),
+      bias);
+  return _mm_add_epi8(d, _mm_packus_epi16(_mm_srli_epi16(plo, 8), _mm_srli_epi16(phi, 8)));
+}
+
 int BiasedSse2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha, int i) {
+  if (alpha == 256) {
+    // An exact copy of the biased step's result.
+    for (; i + 16 <= count; i += 16) {
+      __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+      __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BiasedBytes16(d, s, m));
+    }
+    return i;
+  }
   const __m128i z = _mm_setzero_si128();
   const __m128i f = _mm_set1_epi16(int16_t(2 * alpha));
   for (; i + 16 <= count; i += 16) {
@@ -138,10 +161,33 @@ VNRT_AVX2 int MaskedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, 
   return i;
 }
 
+VNRT_AVX2 inline __m256i BiasedBytes32(__m256i d, __m256i s, __m256i m) {
+  const __m256i z = _mm256_setzero_si256(), bias = _mm256_set1_epi16(96);
+  __m256i plo = _mm256_adds_epu16(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(s, z),
+                                                                      _mm256_unpacklo_epi8(d, z)),
+                                                     _mm256_unpacklo_epi8(m, z)),
+                                  bias);
+  __m256i phi = _mm256_adds_epu16(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(s, z),
+                                                                      _mm256_unpackhi_epi8(d, z)),
+                                                     _mm256_unpackhi_epi8(m, z)),
+                                  bias);
+  return _mm256_add_epi8(d, _mm256_packus_epi16(_mm256_srli_epi16(plo, 8), _mm256_srli_epi16(phi, 8)));
+}
+
 VNRT_AVX2 int BiasedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
+  int i = 0;
+  if (alpha == 256) {
+    // An exact copy of the biased step's result.
+    for (; i + 32 <= count; i += 32) {
+      __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+      __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), BiasedBytes32(d, s, m));
+    }
+    return i;
+  }
   const __m256i z = _mm256_setzero_si256();
   const __m256i f = _mm256_set1_epi16(int16_t(2 * alpha));
-  int i = 0;
   for (; i + 32 <= count; i += 32) {
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));

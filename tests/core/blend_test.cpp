@@ -116,3 +116,29 @@ TEST_F(BlendTest, FastPathsMatchTheReferenceOverEveryByteTriple) {
     }
   }
 }
+
+TEST_F(BlendTest, MaskedFastPathsMatchTheReferenceOverEveryByteTriple) {
+  // Every destination, source and mask byte together, at the alphas of the character
+  // layers (256 is their exact copy) and a spread of others, on both fast paths.
+  constexpr int kTriples = 1 << 24;
+  std::vector<uint8_t> dst(kTriples), src(kTriples), mask(kTriples);
+  for (int i = 0; i < kTriples; ++i) {
+    dst[i] = uint8_t(i);
+    src[i] = uint8_t(i >> 8);
+    mask[i] = uint8_t(i >> 16);
+  }
+  for (bool avx2 : {true, false}) {
+    SetBlendAvx2Allowed(avx2);
+    for (int alpha : {1, 128, 255, 256}) {
+      std::vector<uint8_t> a = dst, b = dst;
+      BlendSpanMaskedBiased(a.data(), src.data(), mask.data(), kTriples, alpha);
+      BlendSpanMaskedBiasedReference(b.data(), src.data(), mask.data(), kTriples, alpha);
+      ASSERT_EQ(a, b) << "biased alpha " << alpha << " avx2 " << avx2;
+      a = dst, b = dst;
+      BlendSpanMasked(a.data(), src.data(), mask.data(), kTriples, alpha);
+      BlendSpanMaskedReference(b.data(), src.data(), mask.data(), kTriples, alpha);
+      ASSERT_EQ(a, b) << "masked alpha " << alpha << " avx2 " << avx2;
+    }
+  }
+  SetBlendAvx2Allowed(true);
+}
