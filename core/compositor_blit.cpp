@@ -25,6 +25,16 @@ uint8_t* At(const BlitPlane& p, const BlitRows& m, int64_t r, int64_t column) {
   return p.pixels + (row * p.width + column) * 3;
 }
 
+// Asks for the cache lines of `bytes` bytes from p (for writing when `write`).
+void PrefetchBytes(const uint8_t* p, int bytes, bool write) {
+  for (int b = 0; b < bytes; b += 64) {
+    if (write)
+      __builtin_prefetch(p + b, 1);
+    else
+      __builtin_prefetch(p + b, 0);
+  }
+}
+
 // The rows of BlendRect at an alpha already in range, through the biased blend when asked.
 void BlendRows(const BlitPlane& dst, BlitRows d, const BlitPlane& color, BlitRows c, const BlitPlane* mask,
                BlitRows m, int w, int h, int level, bool biased) {
@@ -47,6 +57,13 @@ void BlendRows(const BlitPlane& dst, BlitRows d, const BlitPlane& color, BlitRow
   for (int64_t r = lo; r < hi; ++r) {
     uint8_t* out = At(dst, d, r, d.x + left);
     const uint8_t* in = At(color, c, r, c.x + left);
+    // The next row's bytes are requested while this one blends: the rows of a rectangle
+    // lie a picture row apart, where the hardware's own prefetch does not follow.
+    if (r + 1 < hi) {
+      PrefetchBytes(At(dst, d, r + 1, d.x + left), bytes, true);
+      PrefetchBytes(At(color, c, r + 1, c.x + left), bytes, false);
+      if (mask) PrefetchBytes(At(*mask, m, r + 1, m.x + left), bytes, false);
+    }
     if (mask && biased)
       BlendSpanMaskedBiased(out, in, At(*mask, m, r, m.x + left), bytes, level);
     else if (mask)
