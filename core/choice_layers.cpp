@@ -2,6 +2,7 @@
 // the hover highlight) and the timed-choice marker.
 #include <algorithm>
 
+#include "core/blend.h"
 #include "core/compositor_internal.h"
 #include "core/game_state.h"
 #include "core/mode_layers.h"
@@ -51,18 +52,37 @@ bool PictureFontCell(int64_t x, int64_t y, uint8_t c, uint8_t d) {
 }
 
 // Button i's text: coverage cells from its block of WorkBuffer, coloured from the sheet.
+// Each cell is BlendRect of 32 x 31 pixels at 255: the colour one row of the sheet, the
+// coverage rows going down the block, the frame rows going up. The rows every picture
+// holds are the same for all the cells, so they are clipped once, and each cell's
+// columns once; the cells stay in their order, each one whole before the next, as the
+// next one overlaps its last 8 columns.
 void DrawButtonText(int i, const PartRecord& b) {
   if (!WorkBuffer || !LayerImage0) return;
   const int layer_rows = int(LargeBufferSize() / (size_t(kGlyphLayerWidth) * 3));
-  const BlitPlane layer{WorkBuffer, kGlyphLayerWidth, layer_rows};
-  const BlitRows color{ScreenWidth - 32, ScreenHeight - 1 - 127, 0};
+  const int64_t width = ScreenWidth, height = ScreenHeight;
+  const int64_t cx = width - 32, crow = height - 1 - 127;
+  const int64_t drow = ClampCoordinate(height - 1 - (int64_t(b.Y) + 12));
+  const int64_t mrow = int64_t(i) * kTextBlockRows + 1;
+  // Rows r in [lo, hi): frame row drow - r, sheet row crow, coverage row mrow + r.
+  int64_t lo = std::max<int64_t>({0, drow - height + 1, -mrow});
+  int64_t hi = std::min<int64_t>({31, drow + 1, layer_rows - mrow});
+  if (crow < 0 || crow >= height || !FrameBuffer) hi = lo;
+  const uint8_t* color_row = LayerImage0 + crow * width * 3;
   const char* text = ChoiceTexts[i];
   for (int c = 0; c < kTextCells; ++c) {
     const int64_t x = int64_t(b.X) + 106 + 24 * c;
     if (PicFontImage && PictureFontCell(x, b.Y, uint8_t(text[2 * c]), uint8_t(text[2 * c + 1]))) continue;
-    const BlitRows d{ClampCoordinate(x), ClampCoordinate(int64_t(ScreenHeight) - 1 - (int64_t(b.Y) + 12)), -1};
-    const BlitRows m{32 * c, i * kTextBlockRows + 1, 1};
-    BlendRect(FramePlane(), d, ScreenPlane(LayerImage0), color, &layer, m, 32, 31, 255);
+    if (lo >= hi) continue;
+    const int64_t dx = ClampCoordinate(x), mx = 32 * c;
+    const int64_t left = std::max<int64_t>({0, -dx, -cx, -mx});
+    const int64_t right = std::min<int64_t>({32, width - dx, width - cx, kGlyphLayerWidth - mx});
+    const int64_t count = (right - left) / 8 * 8;
+    if (count <= 0) continue;
+    const uint8_t* in = color_row + (cx + left) * 3;
+    for (int64_t r = lo; r < hi; ++r)
+      BlendSpanMasked(FrameBuffer + ((drow - r) * width + dx + left) * 3, in,
+                      WorkBuffer + ((mrow + r) * kGlyphLayerWidth + mx + left) * 3, int(count * 3), 255);
   }
 }
 
