@@ -34,19 +34,12 @@ bool InChoiceLayerMode(int32_t m) {
 
 // A picture-font cell of a button's text, its sheet rows one lower than in the window.
 bool PictureFontCell(int64_t x, int64_t y, uint8_t c, uint8_t d) {
-  int width, a;
-  switch (c) {
-    case '&': width = 24, a = 0; break;
-    case '@': width = 24, a = 24; break;
-    case '-': width = 48, a = 24; break;
-    case '+': width = 72, a = 24; break;
-    case '*': width = 96, a = 24; break;
-    default: return false;
-  }
-  const int k = d < 'a' ? d - 48 : d - 87;
+  PictureFontPiece p;
+  if (!FindPictureFontPiece(c, d, &p)) return false;
+  const int width = p.width, a = p.row;
   const BlitPlane image{PicFontImage, kPicFontWidth, kPicFontHeight};
   const BlitPlane mask{PicFontMask, kPicFontWidth, kPicFontHeight};
-  CopyRect(FramePlane(), x, y + 12, image, &mask, int64_t(PicFontParams[0]) + 24 * k,
+  CopyRect(FramePlane(), x, y + 12, image, &mask, int64_t(PicFontParams[0]) + p.column,
            int64_t(PicFontParams[1]) + a + 1, width, 24, 255);
   return true;
 }

@@ -15,6 +15,25 @@ struct WindowLevels {
 };
 WindowLevels ComputeWindowLevels();
 
+// The piece of the picture-font sheet that a "&", "@", "-", "+" or "*" cell shows: its
+// width, its row offset from the sheet's text row and its glyph's column; false for any
+// other cell.
+struct PictureFontPiece {
+  int width, row, column;
+};
+inline bool FindPictureFontPiece(uint8_t c, uint8_t d, PictureFontPiece* piece) {
+  switch (c) {
+    case '&': piece->width = 24, piece->row = 0; break;
+    case '@': piece->width = 24, piece->row = 24; break;
+    case '-': piece->width = 48, piece->row = 24; break;
+    case '+': piece->width = 72, piece->row = 24; break;
+    case '*': piece->width = 96, piece->row = 24; break;
+    default: return false;
+  }
+  piece->column = 24 * (d < 'a' ? d - 48 : d - 87);
+  return true;
+}
+
 // The message on view (the history cursor's record, kept inside the history).
 int ViewedMessageIndex();
 

@@ -61,19 +61,12 @@ bool ShadowOn() { return TextShadow == 1 && !IsKeyDown(Key::Ctrl); }
 
 // A picture-font cell: 24 rows of the 400 x 200 sheet.
 bool DrawPictureFontCell(const TextGrid& g, int line, int column, uint8_t c, uint8_t d, int level) {
-  int width, a;
-  switch (c) {
-    case '&': width = 24, a = 0; break;
-    case '@': width = 24, a = 24; break;
-    case '-': width = 48, a = 24; break;
-    case '+': width = 72, a = 24; break;
-    case '*': width = 96, a = 24; break;
-    default: return false;
-  }
-  const int k = d < 'a' ? d - 48 : d - 87;
+  PictureFontPiece p;
+  if (!FindPictureFontPiece(c, d, &p)) return false;
+  const int width = p.width, a = p.row;
   const BlitPlane image{PicFontImage, kPicFontWidth, kPicFontHeight};
   const BlitPlane mask{PicFontMask, kPicFontWidth, kPicFontHeight};
-  const BlitRows src{ClampCoordinate(int64_t(PicFontParams[0]) + 24 * k),
+  const BlitRows src{ClampCoordinate(int64_t(PicFontParams[0]) + p.column),
                      ClampCoordinate(kPicFontHeight - 1 - (int64_t(PicFontParams[1]) + a)), -1};
   const int x = ClampCoordinate(int64_t(g.x) - 1 + int64_t(column) * g.advance);
   const int top = ClampCoordinate(int64_t(g.y) + 34 - int64_t(line) * (g.pitch + g.gap));

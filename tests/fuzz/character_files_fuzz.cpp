@@ -15,20 +15,9 @@
 #include "script/list_file.h"
 #include "tests/fuzz/fuzz_util.h"
 
-namespace {
-bool Setup() {
-  FuzzFolder();
-  SetMessageBoxMode(MessageBoxMode::Record);
-  ScreenWidth = 640;
-  ScreenHeight = 480;
-  ScreenMetrics = MetricsForWidth(640);
-  return CreateScreenBuffers();
-}
-}  // namespace
-
 // Input: the reader, the entry, a width and a height, then the file's bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = Setup();
+  static const bool ready = SetUpFuzzScreen();
   if (!ready || size < 4) return 0;
   const int entry = data[1] % 8;
   const int width = 1 + data[2] % 64, height = 1 + data[3] % 64;

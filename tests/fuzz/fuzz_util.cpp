@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/screen_buffers.h"
 #include "platform/files.h"
+#include "platform/system.h"
+#include "state/system_info.h"
 
 const std::string& FuzzFolder() {
   static const std::string folder = [] {
@@ -44,4 +47,13 @@ std::vector<std::string> SplitInput(const uint8_t* data, size_t size, const std:
   out.push_back(s);
   while (out.size() < parts) out.emplace_back();
   return out;
+}
+
+bool SetUpFuzzScreen() {
+  FuzzFolder();
+  SetMessageBoxMode(MessageBoxMode::Record);
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  ScreenMetrics = MetricsForWidth(640);
+  return CreateScreenBuffers();
 }

@@ -10,20 +10,9 @@
 #include "platform/system.h"
 #include "tests/fuzz/fuzz_util.h"
 
-namespace {
-bool Setup() {
-  FuzzFolder();
-  SetMessageBoxMode(MessageBoxMode::Record);
-  ScreenWidth = 640;
-  ScreenHeight = 480;
-  ScreenMetrics = MetricsForWidth(640);
-  return CreateScreenBuffers();
-}
-}  // namespace
-
 // Input: the reader, the entry, a width and a height, then the archive's bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = Setup();
+  static const bool ready = SetUpFuzzScreen();
   if (!ready || size < 4) return 0;
   const int reader = data[0] % 5;
   const int entry = data[1] % 8;
