@@ -13,6 +13,11 @@
 
 extern char** environ;
 
+void CopyDemoGame(const std::string& to) {
+  std::filesystem::copy(std::string(VNRT_BINARY_DIR) + "/demo-game", to, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(to + "/data/Flag.odn");
+}
+
 TempDir::TempDir() {
   char tmpl[] = "/tmp/vnrt-test-XXXXXX";
   char* p = mkdtemp(tmpl);

@@ -30,6 +30,10 @@ class ScopedWorkingFolder {
   std::string old_;
 };
 
+// A private copy of the built demo game at `to`, without the read marks a played copy keeps.
+// Tests never run the shared folder itself: a run writes its data folder while others copy it.
+void CopyDemoGame(const std::string& to);
+
 void WriteTextFile(const std::string& path, const std::string& text);
 std::string ReadTextFile(const std::string& path);
 

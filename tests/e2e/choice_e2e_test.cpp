@@ -14,10 +14,7 @@
 namespace {
 std::vector<uint8_t> FlagsAfterDemo(int turns) {
   TempDir game, in;
-  std::filesystem::copy(std::string(VNRT_BINARY_DIR) + "/demo-game", game.path(),
-                        std::filesystem::copy_options::recursive);
-  // Read marks and unlocks start from nothing, whatever an earlier run left in the build's copy.
-  std::filesystem::remove(game / "data/Flag.odn");
+  CopyDemoGame(game.path());
   std::string input;
   for (int t = 100; t < turns; t += 40) input += std::to_string(t) + " click 500 600\n";
   WriteTextFile(in / "input.txt", input);

@@ -63,7 +63,7 @@ TEST(E2eDamagedGame, EveryDamagedFileEndsInAMessageBoxOrPlaysOn) {
   auto worker = [&] {
     for (size_t i; (i = next.fetch_add(1)) < cases.size();) {
       const fs::path game = fs::path(root.path()) / std::to_string(i);
-      fs::copy(demo, game, fs::copy_options::recursive);
+      CopyDemoGame(game.string());
       Apply(game / cases[i].file, cases[i].damage);
       results[i] = RunProgram({VNRT_RUN_PATH, "--turns", "200", game.string()});
       fs::remove_all(game);

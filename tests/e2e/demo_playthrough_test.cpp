@@ -7,12 +7,12 @@
 // The demo played with a click every 40 turns: backgrounds, pages, the fork, the called
 // scene and the last page, until Game_END ends it.
 TEST(DemoPlaythrough, ClicksCarryTheDemoToItsEnd) {
-  TempDir dir;
+  TempDir dir, game;
+  CopyDemoGame(game.path());
   std::string input;
   for (int t = 100; t < 4000; t += 40) input += std::to_string(t) + " click 500 600\n";
   WriteTextFile(dir / "input.txt", input);
-  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "4000", "--input", dir / "input.txt",
-                       std::string(VNRT_BINARY_DIR) + "/demo-game"});
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "4000", "--input", dir / "input.txt", game.path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("vnrt-run: game ended after"), std::string::npos) << r.out;
   EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;

@@ -45,7 +45,6 @@ void WriteSystemScript(const fs::path& p, const std::string& text) {
 }  // namespace
 
 TEST(E2eFailureLines, EachDamagedOrMissingInputNamesItsFileAndReason) {
-  const fs::path demo = fs::path(VNRT_BINARY_DIR) / "demo-game";
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> damage;
@@ -78,7 +77,7 @@ TEST(E2eFailureLines, EachDamagedOrMissingInputNamesItsFileAndReason) {
   for (const Case& c : cases) {
     TempDir root;
     const fs::path game = fs::path(root.path()) / "game";
-    fs::copy(demo, game, fs::copy_options::recursive);
+    CopyDemoGame(game.string());
     c.damage(game);
     const ProgramResult r = RunProgram({VNRT_RUN_PATH, "--turns", "300", game.string()});
     EXPECT_NE(r.err.find(std::string(c.line) + "\n"), std::string::npos) << c.what << "\n" << r.err;
@@ -93,10 +92,9 @@ TEST(E2eFailureLines, EachDamagedOrMissingInputNamesItsFileAndReason) {
 }
 
 TEST(E2eFailureLines, TheGameWithoutADisplaySaysSoAndFails) {
-  const fs::path demo = fs::path(VNRT_BINARY_DIR) / "demo-game";
   TempDir root;
   const fs::path game = fs::path(root.path()) / "game";
-  fs::copy(demo, game, fs::copy_options::recursive);
+  CopyDemoGame(game.string());
   const ProgramResult r = RunProgram({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
                                       "SDL_VIDEODRIVER", "-C", game.string(), "SDL_AUDIODRIVER=dummy",
                                       std::string(VNRT_BINARY_DIR) + "/vnrt"});
@@ -105,8 +103,9 @@ TEST(E2eFailureLines, TheGameWithoutADisplaySaysSoAndFails) {
 }
 
 TEST(E2eFailureLines, FramesGoIntoANewFolderAndAFrameNotWrittenFails) {
-  const fs::path demo = fs::path(VNRT_BINARY_DIR) / "demo-game";
-  TempDir root;
+  TempDir root, game;
+  CopyDemoGame(game.path());
+  const fs::path demo = game.path();
   const fs::path frames = fs::path(root.path()) / "a" / "b";
   ProgramResult r = RunProgram({VNRT_RUN_PATH, "--turns", "3", "--frames", frames.string(), demo.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;

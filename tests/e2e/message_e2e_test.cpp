@@ -71,11 +71,12 @@ TEST(MsgE2e, APageInTheCustomWindow) {
 TEST(MsgE2e, TheDemoTellsItsPagesWithoutAMessageBox) {
   const std::string demo = std::string(VNRT_BINARY_DIR) + "/demo-game";
   ASSERT_TRUE(std::filesystem::exists(demo + "/data06.odn"));
-  TempDir work;
+  TempDir work, game;
+  CopyDemoGame(game.path());
   std::string clicks;
   for (int turn = 200; turn <= 900; turn += 100) clicks += std::to_string(turn) + " click 500 300\n";
   WriteTextFile(work / "input.txt", clicks);
-  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "1000", "--input", work / "input.txt", demo});
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "1000", "--input", work / "input.txt", game.path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
 }

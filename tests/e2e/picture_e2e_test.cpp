@@ -133,7 +133,7 @@ TEST(PicEndToEnd, APackedPictureReachesTheWindow) {
 TEST(PicEndToEnd, TheRunnerPresentsInEveryDisplayMode) {
   // The demo game with its settings file made for full screen.
   TempDir settings_src, settings_out, game;
-  std::filesystem::copy(kDemo, game.path(), std::filesystem::copy_options::recursive);
+  CopyDemoGame(game.path());
   std::filesystem::copy_file(kDemoSources + "/system.txt", settings_src / "system.txt");
   WriteTextFile(settings_src / "settings.txt", "full_screen = 1\nalt_tab_allowed = 1\n");
   PackFixture(settings_src.path(), settings_out.path());

@@ -12,8 +12,9 @@ const std::string kDemo = std::string(VNRT_BINARY_DIR) + "/demo-game";
 }  // namespace
 
 TEST(Runner, StopsAtTheTurnLimitAndWritesFrames) {
-  TempDir frames;
-  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "5", "--frames", frames.path(), "--every", "2", kDemo});
+  TempDir frames, game;
+  CopyDemoGame(game.path());
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "5", "--frames", frames.path(), "--every", "2", game.path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(LastLine(r.out), "vnrt-run: turn limit 5 reached");
   // Every second turn and the last one.
@@ -28,9 +29,10 @@ TEST(Runner, StopsAtTheTurnLimitAndWritesFrames) {
 }
 
 TEST(Runner, ClosingTheWindowEndsTheGame) {
-  TempDir dir;
+  TempDir dir, game;
+  CopyDemoGame(game.path());
   WriteTextFile(dir / "input.txt", "# close at the third turn\n3 key ctrl down\n3 close\n");
-  auto r = RunProgram({VNRT_RUN_PATH, "--input", dir / "input.txt", "--turns", "50", kDemo});
+  auto r = RunProgram({VNRT_RUN_PATH, "--input", dir / "input.txt", "--turns", "50", game.path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(LastLine(r.out), "vnrt-run: game ended after 2 turns");
 }
@@ -40,17 +42,18 @@ TEST(Runner, RefusesWhatItCannotRun) {
   auto r = RunProgram({VNRT_RUN_PATH, "--turns", "1", empty.path()});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("System.ini"), std::string::npos) << r.err;
-  TempDir dir;
+  TempDir dir, game;
+  CopyDemoGame(game.path());
   WriteTextFile(dir / "input.txt", "1 jump 3 4\n");
-  r = RunProgram({VNRT_RUN_PATH, "--input", dir / "input.txt", kDemo});
+  r = RunProgram({VNRT_RUN_PATH, "--input", dir / "input.txt", game.path()});
   EXPECT_NE(r.exit_code, 0);
-  r = RunProgram({VNRT_RUN_PATH, "--bogus", kDemo});
+  r = RunProgram({VNRT_RUN_PATH, "--bogus", game.path()});
   EXPECT_NE(r.exit_code, 0);
 }
 
 TEST(Runner, SettingsFilesAreWrittenAtStartAndKeptAcrossRuns) {
   TempDir game;
-  std::filesystem::copy(kDemo, game.path(), std::filesystem::copy_options::recursive);
+  CopyDemoGame(game.path());
   std::filesystem::remove_all(game / "data");
   auto r = RunProgram({VNRT_RUN_PATH, "--turns", "1", game.path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;

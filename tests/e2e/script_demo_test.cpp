@@ -11,7 +11,9 @@ const std::string kDemo = std::string(VNRT_BINARY_DIR) + "/demo-game";
 TEST(ScrDemo, StartsWithItsScriptArchives) {
   for (const char* name : {"data02.odn", "data03.odn"})
     EXPECT_TRUE(std::filesystem::exists(kDemo + "/" + name)) << name;
-  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "20", kDemo});
+  TempDir game;
+  CopyDemoGame(game.path());
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "20", game.path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("vnrt-run: turn limit 20 reached"), std::string::npos) << r.out;
@@ -19,7 +21,7 @@ TEST(ScrDemo, StartsWithItsScriptArchives) {
 
 TEST(ScrDemo, AMissingScriptArchiveEndsTheStart) {
   TempDir game;
-  std::filesystem::copy(kDemo, game.path(), std::filesystem::copy_options::recursive);
+  CopyDemoGame(game.path());
   std::filesystem::remove(game / "data03.odn");
   auto r = RunProgram({VNRT_RUN_PATH, "--turns", "5", game.path()});
   EXPECT_NE(r.exit_code, 0);
