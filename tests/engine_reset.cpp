@@ -61,7 +61,7 @@ class StartValues {
     Keep(CursorPosition, HoveredButton, ClickGuard, EnterRepeatCount, KeysReleased, ChoiceKeyIndex,
          JumpTargetScript, OptionReturn, ConfirmBoxKind, ConfirmBoxReturnMode);
     // Sound.
-    Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots);
+    Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots, SoundLines);
     // Screen effects, the slideshow and timed choices.
     Keep(NegaState, NegaLevel, NegaStep, NegaRulePicture, SlideshowRunning, ScreenEffectActive,
          ChoiceTimeLimit, LastFrameUpdateMs);

@@ -13,6 +13,7 @@
 #include "scene/message_text.h"
 #include "media/sound_device.h"
 #include "media/sound_dispatcher.h"
+#include "media/sound_lines.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/system.h"
@@ -106,6 +107,7 @@ void SoundFixture::SetUp() {
 }
 
 void SoundFixture::TearDown() {
+  for (int line = 0; line < kSoundLineCount; ++line) StopSoundLine(line);
   ShutdownSound();
   SetAudioOutput(AudioOutput::Device);
   SetFocusOverride(-1);
