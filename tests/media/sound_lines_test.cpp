@@ -6,10 +6,13 @@
 #include <set>
 
 #include "core/settings.h"
+#include "media/background_sounds.h"
+#include "media/ogg_decoder.h"
 #include "media/sound_device.h"
 #include "media/sound_lines.h"
 #include "platform/random.h"
 #include "tests/media/sound_fixture.h"
+#include "tests/test_util.h"
 
 namespace {
 // Ogg line file snd\birds.odn: entries 0..2 of 0.2, 0.25 and 0.3 s, so a buffer's size
@@ -298,4 +301,92 @@ TEST_F(SndLines, BadRequestsAndBadFilesLeaveTheLineSilent) {
   MixPastEnd(2);
   PollSoundLines();
   EXPECT_FALSE(SoundLineBuffer(2));
+}
+
+// A raw line file and a background-voice archive written byte by byte, and the packer's
+// archives of every kind these channels read, through their loaders.
+TEST_F(SndLines, HandMadeAndPackedFiles) {
+  WriteArchiveFile(Path("hand.pcm"), std::string("XXXXXXXX"
+                                                 "00000038qqqqqqqq"
+                                                 "00000040qqqqqqqq"
+                                                 "00000044qqqqqqqq"
+                                                 "\x01\x02\x03\x04\x05\x06\x07\x08"
+                                                 "\x10\x20\x30\x40",
+                                                 68));
+  SetSoundLineSample(1, 1, 2, 0, "hand.pcm", 1);
+  ASSERT_TRUE(StartSoundLine(2));
+  ASSERT_TRUE(SoundLineBuffer(2));
+  ASSERT_EQ(SoundLineBuffer(2)->Size(), 4u);
+  EXPECT_EQ(std::memcmp(SoundLineBuffer(2)->Lock(nullptr), "\x10\x20\x30\x40", 4), 0);
+  SoundLineBuffer(2)->Unlock();
+  StopSoundLine(2);
+
+  const std::string& ogg = EncodedTone(0.3, 250, 0.5);
+  char index[64];
+  std::snprintf(index, sizeof index, "HEADhead%08xrrrrrrrrrrrrrrrr%08x00000000rrrrrrrr", 56u, 56u + unsigned(ogg.size()));
+  std::memcpy(index + 16, "0000675c", 8);  // 26460 bytes of PCM
+  WriteArchiveFile(Path("snd/hand.odn"), std::string(index, 56) + ogg);
+  LoadBgcvFromFile("snd\\hand.odn", 0, 2);
+  ASSERT_TRUE(BgcvBuffers[2]);
+  ASSERT_EQ(BgcvBuffers[2]->Size(), 26460u + 16);
+  std::vector<uint8_t> src(ogg.begin(), ogg.end()), want(26460 + 16, 0);
+  src.resize(ogg.size() + kOggSpareBytes, 0);
+  OggMemoryDecoder d;
+  ASSERT_EQ(d.Init(src.data(), uint32_t(ogg.size()), uint32_t(want.size())), 1);
+  while (!d.Step(want.data())) {
+  }
+  d.Clear();
+  EXPECT_EQ(std::memcmp(BgcvBuffers[2]->Lock(nullptr), want.data(), want.size()), 0);
+  BgcvBuffers[2]->Unlock();
+
+  // Through the packer.
+  TempDir src_dir;
+  WriteTextFile(src_dir / "system.txt", "title = lines\nresolution = 640x480\n");
+  const std::string wind = "tone 0 0.2 0.4 200\n";
+  const std::pair<std::string, std::string> sources[] = {
+      {"sounds/ogg/snd/calls.odn/0.tone", "tone 0 0.2 0.5 800\n"},
+      {"sounds/ogg/snd/calls.odn/1.tone", "tone 0 0.3 0.5 900\n"},
+      {"sounds/pcm/wind.pcm/0.tone", wind},
+      {"sounds/ogg/murmur/voices.odn/0.tone", "tone 0 0.4 0.5 300\n"},
+      {"sounds/ogg/data04.odn/1.tone", "tone 0 0.5 0.5 500\n"},
+      {"sounds/ogg/snd/data00.odn/2.tone", "tone 0 0.6 0.5 400\n"},
+  };
+  for (const auto& [path, text] : sources) WriteTextFile(src_dir / path, text);
+  const std::string game = PackFixture(src_dir.path(), Path("packed"));
+  cwd_.reset();
+  cwd_ = std::make_unique<ScopedWorkingFolder>(game);
+  // The Ogg line: both calls at their PCM sizes.
+  InitializeSoundLines();
+  SetSoundLineSample(0, 0, 0, 0, "calls.odn", 0);
+  SetSoundLineSample(1, 0, 0, 1, "calls.odn", 0);
+  for (uint32_t bytes : {26460u, 17640u}) {
+    ASSERT_TRUE(StartSoundLine(0));
+    ASSERT_TRUE(SoundLineBuffer(0));
+    EXPECT_EQ(SoundLineBuffer(0)->Size(), bytes + 16);
+    const auto* s = reinterpret_cast<const int16_t*>(SoundLineBuffer(0)->Lock(nullptr));
+    double sum = 0;
+    for (uint32_t i = 0; i < bytes / 2; ++i) sum += double(s[i]) * s[i];
+    SoundLineBuffer(0)->Unlock();
+    EXPECT_NEAR(std::sqrt(sum / (bytes / 2)), 0.5 * 32767 / std::sqrt(2.0), 600);
+    StopSoundLine(0);
+  }
+  // The raw line: the synthesised samples byte for byte.
+  PcmSound pcm;
+  std::string error;
+  ASSERT_TRUE(SynthesizeTones(wind, 1, &pcm, &error)) << error;
+  SetSoundLineSample(0, 0, 3, 0, "wind.pcm", 1);
+  ASSERT_TRUE(StartSoundLine(3));
+  ASSERT_TRUE(SoundLineBuffer(3));
+  ASSERT_EQ(SoundLineBuffer(3)->Size(), pcm.PcmBytes());
+  EXPECT_EQ(std::memcmp(SoundLineBuffer(3)->Lock(nullptr), pcm.samples.data(), pcm.PcmBytes()), 0);
+  SoundLineBuffer(3)->Unlock();
+  // A background voice from an archive at any path, from Snd\data00.odn, and an effect.
+  LoadBgcvFromFile("murmur\\voices.odn", 0, 0);
+  BackgroundSoundCommand(2, kBgsLoadVoice, 1);
+  BackgroundSoundCommand(1, kBgsLoadEffect, 2);
+  WaitSoundDecoding();
+  ASSERT_TRUE(BgcvBuffers[0] && BgcvBuffers[1] && BgseBuffers[2]);
+  EXPECT_EQ(BgcvBuffers[0]->Size(), 35280u + 16);
+  EXPECT_EQ(BgcvBuffers[1]->Size(), 52920u + 16);
+  EXPECT_EQ(BgseBuffers[2]->Size(), 44100u + 16);
 }
