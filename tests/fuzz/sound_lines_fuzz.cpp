@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     default:
       WriteFuzzFile("data04.odn", file, n);
-      WriteFuzzFile("Snd/data00.odn", file, n);
+      WriteFuzzFile("snd/data00.odn", file, n);  // found as Snd\data00.odn
       BackgroundSoundCommand(e0, kBgsLoadEffect, line);
       BackgroundSoundCommand(e1, kBgsLoadVoice, line);
       BackgroundSoundCommand(e0, kBgsLoadVoiceSample, 0);
