@@ -23,43 +23,11 @@
 #include "tests/media/sound_fixture.h"
 
 namespace {
-class SndE2e : public testing::Test {
+// Each turn the music fade, then the mix.
+class SndE2e : public SoundCaptureFixture {
  protected:
-  void SetUp() override {
-    SoundFixtureGame(dir_.path());
-    cwd_ = std::make_unique<ScopedWorkingFolder>(dir_.path());
-    UseVirtualClock(true);
-    SetMessageBoxMode(MessageBoxMode::Record);
-    SetFocusOverride(1);
-    ResetEngineForTest();
-    ApplyBuiltInSettings();
-    SetAudioCaptureFile(dir_ / "heard.wav");
-    ASSERT_TRUE(CreateSoundDevice());
-  }
-  void TearDown() override {
-    SetAudioCaptureFile("");
-    SetAudioOutput(AudioOutput::Device);
-    SetFocusOverride(-1);
-    ResetEngineForTest();
-    cwd_.reset();
-    UseVirtualClock(false);
-  }
-  static void SoundFixtureGame(const std::string& dir);
-  // Logic turns of 33 ms up to `until` seconds after the start: the fade, then the mix.
-  void RunUntil(double until) {
-    while (double(NowMs() - start_) < until * 1000) {
-      AdvanceVirtualClock(33);
-      TickBgmFade();
-      RenderAudioToClock();
-    }
-  }
-
-  TempDir dir_;
-  std::unique_ptr<ScopedWorkingFolder> cwd_;
-  uint32_t start_ = 0;
+  void Turn() override { TickBgmFade(); }
 };
-
-void SndE2e::SoundFixtureGame(const std::string& dir) { SoundFixture::BuildGame(dir); }
 }  // namespace
 
 TEST_F(SndE2e, MusicVoiceEffectAndStopsAreHeardAsTheySay) {

@@ -96,48 +96,19 @@ bool LineCommandsCallTheLines() {
   return any;
 }
 
-class SndLinesE2e : public testing::Test {
+// Each turn the lines polled, then the mix; a pair of 0.3 s calls and a raw wind sample.
+class SndLinesE2e : public SoundCaptureFixture {
  protected:
   void SetUp() override {
-    SoundFixture::BuildGame(dir_.path());
-    WriteArchiveFile(dir_ / "snd/pair.odn", BuildSoundArchive({{EncodedTone(0.3, 500, 0.5), 26460},
-                                                              {EncodedTone(0.3, 1000, 0.5), 26460}}));
+    SoundCaptureFixture::SetUp();
+    WriteArchiveFile(Path("snd/pair.odn"), BuildSoundArchive({{EncodedTone(0.3, 500, 0.5), 26460},
+                                                             {EncodedTone(0.3, 1000, 0.5), 26460}}));
     const PcmSound wind = MakeTone(0.25, 300, 0.5);
-    WriteArchiveFile(dir_ / "wind.pcm",
+    WriteArchiveFile(Path("wind.pcm"),
                      BuildPcmArchive({std::string(reinterpret_cast<const char*>(wind.samples.data()),
                                                   wind.samples.size() * 2)}));
-    cwd_ = std::make_unique<ScopedWorkingFolder>(dir_.path());
-    UseVirtualClock(true);
-    SetMessageBoxMode(MessageBoxMode::Record);
-    SetFocusOverride(1);
-    ResetEngineForTest();
-    ApplyBuiltInSettings();
-    SetAudioCaptureFile(dir_ / "heard.wav");
-    ASSERT_TRUE(CreateSoundDevice());
-    start_ = NowMs();
   }
-  void TearDown() override {
-    for (int line = 0; line < kSoundLineCount; ++line) StopSoundLine(line);
-    ShutdownSound();
-    SetAudioCaptureFile("");
-    SetAudioOutput(AudioOutput::Device);
-    SetFocusOverride(-1);
-    ResetEngineForTest();
-    cwd_.reset();
-    UseVirtualClock(false);
-  }
-  // Logic turns of 33 ms up to `until` seconds: the lines polled, then the mix.
-  void RunUntil(double until) {
-    while (double(NowMs() - start_) < until * 1000) {
-      AdvanceVirtualClock(33);
-      RenderAudioToClock();
-      PollSoundLines();
-    }
-  }
-
-  TempDir dir_;
-  std::unique_ptr<ScopedWorkingFolder> cwd_;
-  uint32_t start_ = 0;
+  void Turn() override { PollSoundLines(); }
 };
 }  // namespace
 
