@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "media/background_sounds.h"
+#include "media/sound_lines.h"
 #include "platform/presenter.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -101,6 +103,8 @@ const StartValues kStartValues;
 }  // namespace
 
 void ResetEngineForTest() {
+  for (int line = 0; line < kSoundLineCount; ++line) StopSoundLine(line);
+  ReleaseBackgroundSounds();
   FreeCharacterLayers();
   FreeBaseFaceCharacters();
   FreeNameWindow();
