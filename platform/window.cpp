@@ -109,6 +109,11 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
       if (!MapScancode(e.key.keysym.scancode, &ev->key)) return false;
       ev->type = e.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
       return true;
+    case SDL_SYSWMEVENT:
+      // A full-screen state the window manager gave the windowed game is refused, as a
+      // maximise is; the game's own full screen keeps it.
+      if (X11FullScreenStateOf(e.syswm.msg, g_window) == 1 && !g_covers_desktop) X11LeaveFullScreenState(g_window);
+      return false;
     case SDL_RENDER_DEVICE_RESET:
     case SDL_RENDER_TARGETS_RESET:
       NotePresentDeviceReset();
@@ -182,6 +187,8 @@ bool CreateGameWindow(const std::string& caption_sjis, int client_width, int cli
                               client_height, SDL_WINDOW_HIDDEN);
   if (!g_window) ReportFailure("window", std::string("cannot be created: ") + SDL_GetError());
   else WatchX11Window(g_window);
+  // The window manager's state changes come as window-system messages.
+  if (g_window) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   g_minimized = false;
   g_covers_desktop = false;
   return g_window != nullptr;

@@ -8,6 +8,7 @@
 #include "platform/failure_log.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -51,3 +52,58 @@ void WatchX11Window(SDL_Window* window) {
 }
 
 bool X11WindowLost() { return g_lost.load(); }
+
+int X11FullScreenStateOf(const void* syswm_msg, SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const SDL_SysWMmsg* msg = static_cast<const SDL_SysWMmsg*>(syswm_msg);
+  if (!msg || msg->subsystem != SDL_SYSWM_X11 || !window || g_lost) return -1;
+  const XEvent& e = msg->msg.x11.event;
+  if (e.type != PropertyNotify) return -1;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  Display* d = info.info.x11.display;
+  if (e.xproperty.window != info.info.x11.window || e.xproperty.atom != XInternAtom(d, "_NET_WM_STATE", False))
+    return -1;
+  const Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  int found = 0;
+  if (XGetWindowProperty(d, info.info.x11.window, e.xproperty.atom, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success && data) {
+    if (type == XA_ATOM && format == 32) {
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count; ++i) found |= atoms[i] == fullscreen;
+    }
+    XFree(data);
+  }
+  return found;
+#else
+  (void)syswm_msg;
+  (void)window;
+  return -1;
+#endif
+}
+
+void X11LeaveFullScreenState(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (g_lost || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* d = info.info.x11.display;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = info.info.x11.window;
+  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 0;  // remove
+  e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XFlush(d);
+#else
+  (void)window;
+#endif
+}

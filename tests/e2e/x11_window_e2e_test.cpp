@@ -1,5 +1,6 @@
 // The game in a real X window (a virtual X server): a window destroyed from outside and a
-// display connection that breaks both end the game as a close does, with data/ written.
+// display connection that breaks both end the game as a close does, with data/ written; under
+// a window manager its full-screen and maximise requests are refused and its close ends the game.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kXvfb[] = "/usr/bin/Xvfb";
+const char kWindowManager[] = "/usr/bin/openbox";
 
 // Spawns argv with the given environment and output files; returns the child's pid.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
@@ -62,6 +64,9 @@ std::vector<std::string> GameEnvironment(const std::string& display, const std::
   env.push_back("DISPLAY=" + display);
   env.push_back("SDL_AUDIODRIVER=dummy");
   env.push_back("XDG_RUNTIME_DIR=" + runtime);
+  // SDL's own software renderer: the window is under test, not the GL driver (whose
+  // libraries come and go and leave the checkers nothing to name).
+  env.push_back("SDL_RENDER_DRIVER=software");
   return env;
 }
 
@@ -94,9 +99,13 @@ Window FindNamedWindow(Display* d) {
   return found;
 }
 
+// The test's own requests may name a window that has just gone; such an error is no failure.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 class VirtualX {
  public:
   VirtualX() {
+    XSetErrorHandler(IgnoreXError);
     // Xvfb picks a free display and writes its number to the pipe.
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -189,4 +198,103 @@ TEST(X11Window, ADestroyedWindowOrALostDisplayEndsTheGameAsACloseDoes) {
       EXPECT_EQ(fs::exists(path) ? fs::file_size(path) : 0u, size) << name;
     }
   }
+}
+
+namespace {
+// The game's window as the window manager lists it, or 0.
+Window FindManagedWindow(Display* d) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window found = 0;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 64, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success && data) {
+    if (format == 32 && count > 0) found = reinterpret_cast<const Window*>(data)[0];
+    XFree(data);
+  }
+  return found;
+}
+
+void SendWindowManagerMessage(Display* d, Window w, const char* type, long a0, const char* a1, const char* a2) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, type, False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = a0;
+  e.xclient.data.l[1] = a1 ? long(XInternAtom(d, a1, False)) : 0;
+  e.xclient.data.l[2] = a2 ? long(XInternAtom(d, a2, False)) : 0;
+  e.xclient.data.l[3] = 2;  // from a pager, as a user's request
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XFlush(d);
+}
+
+struct Placement {
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0;
+  bool operator==(const Placement&) const = default;
+};
+Placement PlacementOf(Display* d, Window w) {
+  Placement p;
+  Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned border = 0, depth = 0;
+  XGetGeometry(d, w, &root, &x, &y, &p.width, &p.height, &border, &depth);
+  XTranslateCoordinates(d, w, root, 0, 0, &p.x, &p.y, &child);
+  return p;
+}
+}  // namespace
+
+TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseEndsTheGame) {
+  if (!fs::exists(kXvfb) || !fs::exists(kWindowManager)) GTEST_SKIP() << "no virtual X server or window manager";
+  VirtualX x;
+  ASSERT_FALSE(x.display().empty());
+  TempDir root;
+  std::vector<std::string> env = GameEnvironment(x.display(), root.path());
+  // Under the address checks: SDL unloads the X libraries it loaded before the leak check
+  // runs, so what they keep cannot be told from a leak; the other runs check the game's own.
+  for (std::string& v : env)
+    if (v.rfind("ASAN_OPTIONS=", 0) == 0) v += ":detect_leaks=0";
+  const pid_t wm = Spawn({kWindowManager}, env, root / "wm-out", root / "wm-err");
+  ASSERT_GT(wm, 0);
+  const std::string game = root / "game";
+  CopyDemoGame(game);
+  Display* d = XOpenDisplay(x.display().c_str());
+  ASSERT_NE(d, nullptr);
+  // The manager has taken the screen before the game starts.
+  for (int i = 0; i < 100 && !XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const pid_t pid = Spawn({std::string(VNRT_BINARY_DIR) + "/vnrt"}, env, root / "out", root / "err", game);
+  ASSERT_GT(pid, 0);
+  Window w = 0;
+  for (int i = 0; i < 300 && !(w = FindManagedWindow(d)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(w, 0u) << ReadTextFile(root / "err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const Placement placed = PlacementOf(d, w);
+  EXPECT_EQ(placed.width, 1024u);
+  EXPECT_EQ(placed.height, 768u);
+
+  const struct {
+    const char* what;
+    const char* a1;
+    const char* a2;
+  } requests[] = {{"full screen", "_NET_WM_STATE_FULLSCREEN", nullptr},
+                  {"maximise", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}};
+  for (const auto& r : requests) {
+    SCOPED_TRACE(r.what);
+    SendWindowManagerMessage(d, w, "_NET_WM_STATE", 1, r.a1, r.a2);
+    // The manager may act first; the game then takes the state back within a few turns.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 200 && !(PlacementOf(d, w) == placed); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(PlacementOf(d, w), placed);
+  }
+
+  SendWindowManagerMessage(d, w, "_NET_CLOSE_WINDOW", 0, nullptr, nullptr);
+  XCloseDisplay(d);
+  EXPECT_EQ(WaitExit(pid, 30), 0) << ReadTextFile(root / "err");
+  kill(wm, SIGTERM);
+  waitpid(wm, nullptr, 0);
 }
