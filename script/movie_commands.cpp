@@ -48,6 +48,12 @@ class MovieRunScope {
 bool AtSetEnd() { return !ScriptCursor || !ActiveSetEnd || ScriptCursor >= ActiveSetEnd; }
 
 TransitionRecord& Background() { return Rec(kRecBackground); }
+// Record 1 in a movie mode: the movie's frames go into the background buffer, which then
+// holds no one picture.
+void SetMovieMode(int32_t state) {
+  Background().State = state;
+  BackgroundPictureShown = -1;
+}
 
 // `text` cut to size - 1 bytes, the rest of `to` zero.
 void CopyText(char* to, size_t size, const char* text) {
@@ -96,7 +102,7 @@ int StartRandomClips(const ScriptArgs& args, int entries) {
     MovieBackgroundRecord.ClipTable[2 * i] = uint8_t(n / 256);
     MovieBackgroundRecord.ClipTable[2 * i + 1] = uint8_t(n % 256);
   }
-  bg.State = kStateRandomClipMovie;
+  SetMovieMode(kStateRandomClipMovie);
   Rec(kRecScreenObjects).State = 1;
   ClipCycle.ClipCounter = 0;
   ClipCycle.ClipPasses = passes;
@@ -185,7 +191,7 @@ int Cmd_LoadJpegMovieEx(const ScriptArgs& args) {
 int Cmd_CreateJpegData(const ScriptArgs&) {
   MovieBackgroundRecord.Kind = 1;
   if (Background().State == kStateRandomClipMovie) {
-    Background().State = kStateLoopingMovie;
+    SetMovieMode(kStateLoopingMovie);
     Rec(kRecScreenObjects).State = 1;
   }
   return CommandHalt;
@@ -201,14 +207,14 @@ int Cmd_ReleaseJpegData(const ScriptArgs&) {
 }
 
 int Cmd_SetBackGroundFromTempMovie(const ScriptArgs&) {
-  Background().State = kStateLoopingMovie;
+  SetMovieMode(kStateLoopingMovie);
   Rec(kRecScreenObjects).State = 1;
   return CommandHalt;
 }
 
 int Cmd_SetBackGroundFromTempMovieEx(const ScriptArgs& args) {
   SceneLockGuard lock;
-  Background().State = kStateOneShotMovie;
+  SetMovieMode(kStateOneShotMovie);
   Background().Rate = 0;
   Rec(kRecScreenObjects).State = 1;
   ScriptRuns = 0;
@@ -220,7 +226,7 @@ int Cmd_SetBackGroundFromTempMovieEx(const ScriptArgs& args) {
 
 int Cmd_WaitEndFrame(const ScriptArgs&) {
   // The compositor ends the wait at the sequence's end.
-  Background().State = kStateMovieToEnd;
+  SetMovieMode(kStateMovieToEnd);
   ScriptRuns = 0;
   MovieBackgroundRecord.Kind = 0;
   return CommandHalt;
@@ -238,7 +244,7 @@ int Cmd_StopTempMovie(const ScriptArgs&) {
   return CommandHalt;
 }
 int Cmd_ResumeTempMovie(const ScriptArgs&) {
-  Background().State = kStateLoopingMovie;
+  SetMovieMode(kStateLoopingMovie);
   return CommandHalt;
 }
 int Cmd_ReleaseTempMovie(const ScriptArgs&) {
@@ -558,6 +564,7 @@ int Cmd_MovieScript_EndLoop(const ScriptArgs&) {
   {
     SceneLockGuard lock;
     if (BackGroundBuffer) DecodeJpegMovieFrame(BackGroundBuffer, GetJpegMovieLastFrame());
+    BackgroundPictureShown = -1;
     ClipCycle.SelectActive = 0;
   }
   {
