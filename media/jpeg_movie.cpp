@@ -5,6 +5,9 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "core/format_keys.h"
 #include "platform/failure_log.h"
@@ -45,8 +48,15 @@ bool ReadHex(std::FILE* f, int digits, uint32_t* out) {
 
 bool Seek(std::FILE* f, int64_t at) { return at >= 0 && std::fseek(f, long(at), SEEK_SET) == 0; }
 
+// One line for each file and sequence refused: the compositor asks again at every pass.
+void ReportOnce(const char* name, int sequence, const std::string& why) {
+  static std::set<std::pair<std::string, int>> reported;
+  if (reported.size() >= 256 || !reported.emplace(name, sequence).second) return;
+  ReportFailure(name, why);
+}
+
 bool RefuseIndex(const char* name, int sequence, const char* why) {
-  ReportFailure(name, "picture-sequence " + std::to_string(sequence) + " " + why);
+  ReportOnce(name, sequence, "picture-sequence " + std::to_string(sequence) + " " + why);
   CloseJpegMovie();
   return false;
 }
@@ -77,7 +87,7 @@ bool OpenJpegMovie(int sequence, const char* file_name) {
   if (!f) {
     f = OpenFile(name, "rb");
     if (!f) {
-      ReportFailure(name, "the picture-sequence movie does not open");
+      ReportOnce(name, -1, "the picture-sequence movie does not open");
       CloseJpegMovie();
       return false;
     }
