@@ -111,18 +111,20 @@ void DrawMovieBackground(TransitionRecord& bg) {
   bg.Rate = next;
   if (next == 0) {
     bool end = false;
-    if (s & 0x800) {
+    if (s & kStateLoopingMovie) {
       CountTempMovieLoop();
-    } else if (s & 0x1000) {
-      TempMovieRecord.ShotCount = int32_t(uint32_t(TempMovieRecord.ShotCount) + 1);
-      end = TempMovieRecord.ShotCount == TempMovieRecord.ShotLimit;
-    } else if (s & 0x4000) {
+    } else if (s & kStateOneShotMovie) {
+      const int32_t shots = int32_t(uint32_t(TempMovieRecord.ShotCount) + 1);
+      AtomicStore(TempMovieRecord.ShotCount, shots);
+      // Reached or passed: the turn ticker may have counted past the limit already.
+      end = shots >= TempMovieRecord.ShotLimit;
+    } else if (s & kStateMovieToEnd) {
       end = true;
     }
     if (end) {
-      TempMovieRecord.Active = 0;
-      ScriptRuns = 1;
-      bg.State = 1;
+      AtomicStore(TempMovieRecord.Active, uint8_t(0));
+      AtomicStore(ScriptRuns, uint8_t(1));
+      AtomicStore(bg.State, kStatePlainPicture);
     }
     if ((s & 0x2000) && (ClipCycle.ClipCounter = int32_t(uint32_t(ClipCycle.ClipCounter) + 1)) >= ClipCycle.ClipPasses) {
       ClipCycle.ClipCounter = 0;

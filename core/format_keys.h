@@ -10,3 +10,8 @@ constexpr uint8_t kSystemIniMask = 0x5a;
 constexpr uint8_t kTextArchiveMask = 0xc7;
 // Mask byte of the picture-sequence movie files.
 constexpr uint8_t kJpegMovieMask = 0x3d;
+// The picture-sequence index masks, XORed with the parsed numbers: the 8-digit header
+// positions, the 4-digit frame counts and the 6-digit frame sizes.
+constexpr uint32_t kJpegHeaderPositionMask = uint32_t(kJpegMovieMask) * 0x01010101u;
+constexpr uint32_t kJpegFrameCountMask = uint32_t(kJpegMovieMask) * 0x0101u;
+constexpr uint32_t kJpegFrameSizeMask = uint32_t(kJpegMovieMask) * 0x010101u;

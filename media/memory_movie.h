@@ -1,4 +1,17 @@
 // Memory movies and the movie archive.
 #pragma once
+#include <cstdint>
 
 void CloseAviFrameReader();
+// A Windows Media file read whole into memory and started with its watch thread.
+int StartWmvFileMovie(const char* path, int width, int height, bool loop);
+// Entry `entry` of a movie archive as MPEG, started with its watch thread.
+int StartArchiveMpegMovie(const char* archive, int entry, bool loop);
+// Entry `entry` of a movie archive as Windows Media; the watch starts with StartMovieWatch.
+bool LoadArchiveWmvMovie(const char* archive, int entry);
+void StartMovieWatch();
+void RunMemoryMovie();
+// Stops the watch thread, waits for its end and tears the graph down.
+void StopMovieWatch();
+// Releases only the graph builder.
+void ReleaseMemoryMovieGraph();

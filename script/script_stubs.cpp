@@ -2,7 +2,6 @@
 #include "core/game_state.h"
 #include "scene/transition.h"
 #include "script/executor.h"
-#include "script/movie_script.h"
 #include "script/skip_executor.h"
 
 // Stand-in until the fast-forward executor exists: the normal executor with each wait cut
@@ -13,4 +12,3 @@ int ExecuteSkipCommand() {
   if (ScriptRuns == 0 || r == CommandHalt || r == CommandPageEnd || r == CommandLeaveSkip) return CommandStopPoint;
   return r;
 }
-void TickTempMovieLoop() {}

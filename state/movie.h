@@ -45,3 +45,13 @@ inline ClipCycleRecord ClipCycle{};
 
 // The movie record's end time of a timed movie wait (its Rate field).
 inline uint32_t MovieEndTime = 0;
+
+// The path of the last movie file or archive loaded.
+inline char LastMoviePath[256] = {};
+// The group MovieScript_Randmize last chose, by slot.
+constexpr int kRandmizeSlots = 10;
+inline int32_t RandmizeHistory[kRandmizeSlots] = {};
+// The segment MovieScript_EndLoop last chose.
+inline int32_t LastMovieSegment = 0;
+// While set, movie starts are refused.
+inline uint8_t DisplayRestorePending = 0;

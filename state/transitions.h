@@ -96,6 +96,12 @@ inline TransitionRecord& Overlay(int slot) { return OverlayTransitionTable[slot]
 // Background record state bits of script-timed movies.
 constexpr int32_t kStateLoopingMovie = 0x800;
 constexpr int32_t kStateOneShotMovie = 0x1000;
+constexpr int32_t kStateRandomClipMovie = 0x2000;
+constexpr int32_t kStateMovieToEnd = 0x4000;
+// The background shows its picture (every movie mode ends here).
+constexpr int32_t kStatePlainPicture = 1;
+// The sound-line wait of the timed-effect record.
+constexpr int32_t kStateSoundLineWait = 0x80000;
 
 // 1 column blinds, 2 row blinds (3: set by one wipe, ended at once).
 inline int32_t BlindsMode = 0;

@@ -55,7 +55,8 @@ class StartValues {
          SkipForbidden, ViewSkipPending, BackgroundPictureShown,
          RandomPickList, RandomPickCount, AdvSetActive, CallFrame);
     // Movies.
-    Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime);
+    Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime, LastMoviePath, RandmizeHistory,
+         LastMovieSegment, DisplayRestorePending);
     // The display.
     Keep(WindowedRect, WindowedWidth, MouseScale, StretchedFullScreen, DesktopAspect4x3, DesktopSize,
          ModeSwitching, KeyUpLatch, PresenterState);

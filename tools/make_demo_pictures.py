@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the demo game's pictures (demo/pictures/...): gradients and plain shapes.
+"""Draws the demo game's pictures (demo/pictures/...) and the frames of its picture-sequence
+movie (demo/movies/jpeg/town.jpm/...): gradients and plain shapes.
 
 Run from the repository root: python3 tools/make_demo_pictures.py
 """
@@ -204,6 +205,50 @@ def button():
     return w, h, rows
 
 
+def town_frame(moon_x):
+    """The night town with the moon at moon_x and every third window lit by the frame."""
+    rows = night_scene()
+    lit = moon_x // 150 % 3
+    for y in range(H):
+        row = bytearray(rows[y])
+        dy = y - 150
+        if abs(dy) < 50:
+            half = int((50 * 50 - dy * dy) ** 0.5)
+            a, b = max(0, moon_x - half), min(W, moon_x + half)
+            row[3 * a:3 * b] = bytes((245, 240, 210)) * (b - a)
+        if 560 <= y < 768 and (y - 560) % 48 < 20:
+            for i, x0 in enumerate(range(40, W - 64, 96)):
+                if i % 3 == lit:
+                    row[3 * (x0 + 12):3 * (x0 + 32)] = bytes((255, 250, 200)) * 20
+        rows[y] = bytes(row)
+    return rows
+
+
+def lantern_frame(colour, glow):
+    """A lantern of the given colour over the dark street, bright or dim."""
+    rows = []
+    c = colour if glow else tuple(v // 2 for v in colour)
+    for y in range(H):
+        row = bytearray(lerp((10, 10, 25), (30, 25, 50), y / (H - 1)) * W)
+        dy = y - 384
+        r = 120 if glow else 90
+        if abs(dy) < r:
+            half = int((r * r - dy * dy) ** 0.5)
+            row[3 * (512 - half):3 * (512 + half)] = bytes(c) * (2 * half)
+        rows.append(bytes(row))
+    return rows
+
+
+def movie_frames():
+    """Sequence 0: six frames of the moon crossing the town; 1 to 3: lanterns that glow."""
+    root = os.path.join("demo", "movies", "jpeg", "town.jpm")
+    for k in range(6):
+        write_png(os.path.join(root, "0", "%04d.png" % k), W, H, town_frame(120 + 150 * k), False)
+    for q, colour in ((1, (250, 120, 60)), (2, (120, 220, 120)), (3, (140, 160, 250))):
+        for k in range(2):
+            write_png(os.path.join(root, str(q), "%04d.png" % k), W, H, lantern_frame(colour, k == 0), False)
+
+
 def main():
     root = os.path.join("demo", "pictures")
     write_png(os.path.join(root, "data00", "0.png"), W, H, day_scene(), False)
@@ -215,6 +260,7 @@ def main():
     w, h, rows = button()
     write_png(os.path.join(root, "data08", "0.png"), w, h, rows, True)
     characters()
+    movie_frames()
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/text.h"
+#include "tools/pack/movie_pack.h"
 #include "tools/pack/picture_pack.h"
 
 bool ReadKeyValueFile(const std::string& path, std::map<std::string, std::string>* out,
@@ -76,6 +77,7 @@ bool PackInto(PackContext& ctx) {
   ok = PackScriptArchives(ctx) && ok;
   ok = PackDefinitions(ctx) && ok;
   ok = PackCharacterSources(ctx) && ok;
+  ok = PackJpegMovies(ctx) && ok;
   CheckEntryReferences(ctx);
   return ok && ctx.errors.empty();
 }

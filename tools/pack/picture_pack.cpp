@@ -45,17 +45,6 @@ bool ListNumbered(PackContext& ctx, const std::string& folder, std::map<int, std
   return true;
 }
 
-bool ScreenSize(PackContext& ctx, int* w, int* h) {
-  std::map<std::string, std::string> kv;
-  if (!ReadKeyValueFile(ctx.src + "/system.txt", &kv)) return ctx.Fail("no system.txt in " + ctx.src);
-  std::string r = kv.count("resolution") ? kv["resolution"] : "2";
-  if (r == "0" || r == "640x480") *w = 640, *h = 480;
-  else if (r == "1" || r == "800x600") *w = 800, *h = 600;
-  else if (r == "2" || r == "1024x768") *w = 1024, *h = 768;
-  else return ctx.Fail("system.txt: resolution is 640x480, 800x600 or 1024x768");
-  return true;
-}
-
 bool WriteVector(PackContext& ctx, const std::string& name, const std::vector<uint8_t>& bytes) {
   if (!WriteBytes(ctx.out + "/" + name, std::string(bytes.begin(), bytes.end())))
     return ctx.Fail("cannot write " + name);
@@ -104,6 +93,17 @@ bool PackFrames(PackContext& ctx, int sw, int sh) {
   return WriteVector(ctx, "data05.odn", out);
 }
 }  // namespace
+
+bool ScreenSize(PackContext& ctx, int* w, int* h) {
+  std::map<std::string, std::string> kv;
+  if (!ReadKeyValueFile(ctx.src + "/system.txt", &kv)) return ctx.Fail("no system.txt in " + ctx.src);
+  std::string r = kv.count("resolution") ? kv["resolution"] : "2";
+  if (r == "0" || r == "640x480") *w = 640, *h = 480;
+  else if (r == "1" || r == "800x600") *w = 800, *h = 600;
+  else if (r == "2" || r == "1024x768") *w = 1024, *h = 768;
+  else return ctx.Fail("system.txt: resolution is 640x480, 800x600 or 1024x768");
+  return true;
+}
 
 std::vector<uint8_t> EncodeGroupRle(const uint8_t* pixels, size_t count, int pixel_bytes) {
   std::vector<uint8_t> out;

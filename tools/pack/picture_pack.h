@@ -8,6 +8,9 @@
 
 struct PackContext;
 
+// The screen size that system.txt selects.
+bool ScreenSize(PackContext& ctx, int* w, int* h);
+
 // The run-length code of `count` pixels of `pixel_bytes` (3 or 4) bytes in stored order:
 // each run is the longest stretch of equal pixels, at most 65,536.
 std::vector<uint8_t> EncodeGroupRle(const uint8_t* pixels, size_t count, int pixel_bytes);
