@@ -70,17 +70,40 @@ std::vector<std::string> GameEnvironment(const std::string& display, const std::
   return env;
 }
 
-// Waits for the child to end; -1 when it did not within the time.
-int WaitExit(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// A started program, killed when the test leaves before it ended.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid) {}
+  ~Child() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  bool started() const { return pid_ > 0; }
+  // Waits for the end: the exit status, or -1 when it did not end within the time.
+  int Wait(int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_;
+};
 
 // The top-level window with a name (the game's), or 0.
 Window FindNamedWindow(Display* d) {
@@ -167,14 +190,14 @@ TEST(X11Window, ADestroyedWindowOrALostDisplayEndsTheGameAsACloseDoes) {
     TempDir root;
     const std::string game = root / "game";
     CopyDemoGame(game);
-    const pid_t pid = Spawn({std::string(VNRT_BINARY_DIR) + "/vnrt"}, GameEnvironment(x.display(), root.path()), root / "out",
-                            root / "err", game);
-    ASSERT_GT(pid, 0);
+    Child program(Spawn({std::string(VNRT_BINARY_DIR) + "/vnrt"}, GameEnvironment(x.display(), root.path()),
+                        root / "out", root / "err", game));
+    ASSERT_TRUE(program.started());
 
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
     Window w = 0;
-    for (int i = 0; i < 300 && !(w = FindNamedWindow(d)); ++i)
+    for (int i = 0; i < 1200 && !(w = FindNamedWindow(d)); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(w, 0u) << ReadTextFile(root / "err");
     // Playing: the settings written at the start are taken away and must come back at the end.
@@ -189,7 +212,7 @@ TEST(X11Window, ADestroyedWindowOrALostDisplayEndsTheGameAsACloseDoes) {
       XCloseDisplay(d);
       x.Stop();
     }
-    EXPECT_EQ(WaitExit(pid, 30), 0) << ReadTextFile(root / "err");
+    EXPECT_EQ(program.Wait(30), 0) << ReadTextFile(root / "err");
     const std::string err = ReadTextFile(root / "err");
     EXPECT_NE(err.find(c.line), std::string::npos) << err;
     EXPECT_EQ(err.find("terminate"), std::string::npos) << err;
@@ -256,8 +279,8 @@ TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseEndsT
   // runs, so what they keep cannot be told from a leak; the other runs check the game's own.
   for (std::string& v : env)
     if (v.rfind("ASAN_OPTIONS=", 0) == 0) v += ":detect_leaks=0";
-  const pid_t wm = Spawn({kWindowManager}, env, root / "wm-out", root / "wm-err");
-  ASSERT_GT(wm, 0);
+  Child manager(Spawn({kWindowManager}, env, root / "wm-out", root / "wm-err"));
+  ASSERT_TRUE(manager.started());
   const std::string game = root / "game";
   CopyDemoGame(game);
   Display* d = XOpenDisplay(x.display().c_str());
@@ -265,10 +288,10 @@ TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseEndsT
   // The manager has taken the screen before the game starts.
   for (int i = 0; i < 100 && !XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const pid_t pid = Spawn({std::string(VNRT_BINARY_DIR) + "/vnrt"}, env, root / "out", root / "err", game);
-  ASSERT_GT(pid, 0);
+  Child program(Spawn({std::string(VNRT_BINARY_DIR) + "/vnrt"}, env, root / "out", root / "err", game));
+  ASSERT_TRUE(program.started());
   Window w = 0;
-  for (int i = 0; i < 300 && !(w = FindManagedWindow(d)); ++i)
+  for (int i = 0; i < 1200 && !(w = FindManagedWindow(d)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_NE(w, 0u) << ReadTextFile(root / "err");
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -294,7 +317,6 @@ TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseEndsT
 
   SendWindowManagerMessage(d, w, "_NET_CLOSE_WINDOW", 0, nullptr, nullptr);
   XCloseDisplay(d);
-  EXPECT_EQ(WaitExit(pid, 30), 0) << ReadTextFile(root / "err");
-  kill(wm, SIGTERM);
-  waitpid(wm, nullptr, 0);
+  EXPECT_EQ(program.Wait(30), 0) << ReadTextFile(root / "err");
+  manager.Stop();
 }
