@@ -10,3 +10,5 @@ constexpr uint8_t kSystemIniMask = 0x5a;
 constexpr uint8_t kTextArchiveMask = 0xc7;
 // Mask byte of the picture-sequence movie files.
 constexpr uint8_t kJpegMovieMask = 0x3d;
+// Mask A of the save stream: the mode, flags, script low byte, titles and the bar byte.
+constexpr uint8_t kSaveMaskA = 0x6b;

@@ -16,7 +16,6 @@ void ClearBackgroundVariant() {}
 int SelectBackgroundVariant(int) { return -1; }
 bool StepSystemMenuFade() { return true; }
 bool TickAnimeObjects() { return true; }
-void ClearAnimeObjects() {}
 bool PollSoundLines() { return true; }
 void SetMovieCopyMode(int) {}
 void ReleaseFileMovie() {}

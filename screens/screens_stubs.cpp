@@ -26,5 +26,4 @@ void FreeOptionImages() {}
 void RefreshFileListWindow() {}
 void FreeChangeMenu() {}
 void ApplyWindowColor() {}
-bool RunScreenDefinition(int, int) { return true; }
 void SetSaveMenuFontColor(int, int, int) {}

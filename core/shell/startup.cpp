@@ -80,7 +80,7 @@ bool InitializeEngine() {
   if (!CheckNotRunFromDisc()) return false;
   CheckDesktopAspect();
   std::memset(TransitionTable, 0, sizeof TransitionTable);
-  std::memset(SetButtonRecords, 0, sizeof SetButtonRecords);
+  std::memset(ButtonList, 0, sizeof ButtonList);
   if (!DirectoryExists("data")) MakeDirectory("data");
   if (!CreateSoundDevice()) return false;
   if (!LoadSystemFiles()) ApplyBuiltInSettings();
