@@ -27,3 +27,10 @@ void RefreshFileListWindow() {}
 void FreeChangeMenu() {}
 void ApplyWindowColor() {}
 void SetSaveMenuFontColor(int, int, int) {}
+void RequestOptionScreen(int) {}
+void SetupSaveMenu(int, int) {}
+bool LoadProcessMenuDefinition(int) { return true; }
+bool LoadChartDefinition(int) { return true; }
+bool LoadSystemMenuDefinition(int) { return true; }
+bool AnimateSystemMenu() { return true; }
+void SetupBacklog(int, int, int, int, int) {}

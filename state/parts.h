@@ -95,3 +95,6 @@ struct TitleAnimeRecord {
 static_assert(sizeof(TitleAnimeRecord) == 1188);
 constexpr int kTitleAnimeCount = 5;
 inline TitleAnimeRecord TitleAnime[kTitleAnimeCount] = {};
+
+// The custom menu's definition block (SetCstMenuMode).
+inline int32_t CustomMenuBlock = 0;
