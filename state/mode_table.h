@@ -26,7 +26,7 @@ struct ModeRow {
   WheelHandler Wheel;    // null: the history commands
   KeyHandler Keys;       // null: the story's keys
   Composer Compose;      // null: the frame keeps its content
-  ModeLayer Layer;       // null: the menu fading with the background
+  ModeLayer Layer = nullptr;  // null: the menu fading with the background
 };
 
 // The row of a mode (every int32 value has one).
