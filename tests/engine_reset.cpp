@@ -49,7 +49,7 @@ class StartValues {
     // The part tables and the window colours.
     Keep(ButtonList, WindowLayout, SideMenuFlags, CustomWindowFlag, MenuButtonTable, ScreenObjectTable,
          CurrentWindowColor, SavedWindowColor, ScriptWindowColor, MenubarShown, SlotListSelection);
-    Keep(MenuLinkTable, ObjectAnimeStart, TitleAnime, AnimeObject, SlotTimeTable);
+    Keep(MenuLinkTable, ObjectAnimeStart, TitleAnime, AnimeObject, SlotTimeTable, CustomMenuBlock);
     // The script's variables, position and flow state.
     Keep(FlagTable, CountTable, LCountTable, ReadMarkTable, OmakeTable, ScriptNumber, StatementCount,
          MessageIndex, SystemLocked, SaveTitle, FakePoint, PendingStatementCount, PageEndFlags, AutoDelay,
