@@ -190,6 +190,25 @@ void DrawSlotNumber(const PartRecord& b) {
   }
 }
 
+// The hovered slot's title: record 6's SourceY cells of GlyphMask, coloured by the first
+// pixels of GlyphBuffer.
+void DrawSlotTitle() {
+  if (!GlyphBuffer || !GlyphMask) return;
+  const bool narrow = ScreenWidth == 640;
+  const int pitch = narrow ? 24 : 32, rows = narrow ? 21 : 33, advance = narrow ? 20 : 19, step = narrow ? 24 : 35;
+  const int x0 = narrow ? 410 : ScreenWidth == 800 ? 540 : 684, y0 = narrow ? 259 : ScreenWidth == 800 ? 337 : 386;
+  const int cells = std::clamp(Rec(kRecText).SourceY, 0, 26 * (kGlyphLayerHeight / pitch));
+  const BlitPlane color{GlyphBuffer, kGlyphLayerWidth, kGlyphLayerHeight};
+  const BlitPlane coverage{GlyphMask, kGlyphLayerWidth, kGlyphLayerHeight};
+  for (int i = 0; i < cells; ++i) {
+    const int line = i / 26, column = i % 26;
+    const int w = column == 25 ? (narrow ? 32 : 48) : pitch;
+    const int64_t x = x0 + int64_t(column) * advance, top = y0 + int64_t(line) * step;
+    BlendRect(FramePlane(), {ClampCoordinate(x), ClampCoordinate(ScreenHeight - 1 - top), -1}, color, {0, 0, 0},
+              &coverage, {column * pitch, line * pitch, 1}, w, rows, 255);
+  }
+}
+
 // The thumbnail's top-left corner.
 void ThumbnailPlace(int64_t* x, int64_t* y) {
   if (ScreenWidth == 640) *x = 365, *y = 48;
@@ -217,6 +236,7 @@ bool DrawSlotListLayers() {
       int64_t x = 0, y = 0;
       ThumbnailPlace(&x, &y);
       CopyRect(FramePlane(), x, y, {PartsImage, 256, 192}, nullptr, 0, 0, 256, 192, 255);
+      DrawSlotTitle();
     }
   }
   for (int i = 0; i < 20; ++i) {

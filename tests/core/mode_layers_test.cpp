@@ -224,7 +224,16 @@ TEST(MenuLayers, SlotListShowsNumbersThumbnailAndButtons) {
   MenuButtonTable[0] = PartRecord{60, 100, 288, 20, 0, 0, 400, 0, 1, 0, 0, 1};
   MenuButtonTable[1] = PartRecord{60, 140, 288, 20, 0, 0, 400, 0, 1, 11, 0, 0};
   std::memset(NextBackGroundBuffer, 0, 8);
+  // The hovered slot's title: one cell, full coverage, in the colour of the glyph layer's first pixels.
+  std::memset(GlyphBuffer, 0, GlyphBufferSize());
+  std::memset(GlyphMask, 0, GlyphBufferSize());
+  for (int x = 0; x < 24; ++x) GlyphBuffer[x * 3 + 1] = 200;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 24; ++x) GlyphMask[(size_t(y) * 880 + x) * 3 + 1] = 255;
+  Rec(kRecText).SourceY = 1;
   DrawModeLayers();
+  EXPECT_EQ(F::Pixel(FrameBuffer, 410, 259, 1), 200 * 255 / 256 * 255 / 256) << "the title's first cell";
+  EXPECT_EQ(F::Pixel(FrameBuffer, 410, 258, 1), 0);
   EXPECT_EQ(F::Pixel(FrameBuffer, 365, 48, 2), 77 * 255 / 256) << "the hovered slot's thumbnail, a plain blend";
   EXPECT_EQ(F::Pixel(FrameBuffer, 620, 239, 2), 77 * 255 / 256);
   EXPECT_TRUE(Shows(22, 102, 480 + 16 * 1 + 1)) << "slot 1 without a tens digit";
