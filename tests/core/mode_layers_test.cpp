@@ -64,7 +64,9 @@ TEST(MenuLayers, NumbersShowTheirDigitsFromTheSheet) {
     DrawModeLayers();
     // Columns that no later digit covers.
     for (auto [x, d] : c.digits) EXPECT_TRUE(Shows(x + 3, 52, 40 + 16 * d + 3)) << c.value << " digit " << d;
-    if (c.value < 100) EXPECT_FALSE(Drawn(101, 52)) << c.value;
+    if (c.value < 100) {
+      EXPECT_FALSE(Drawn(101, 52)) << c.value;
+    }
   }
 }
 

@@ -236,7 +236,9 @@ TEST(MenuCommands, FilesAndAddressesGoToTheDesktopOpener) {
     EXPECT_EQ(c.command(Args({}, {c.text})), CommandDone) << c.text;
     const auto opens = TakeRecordedShellOpens();
     EXPECT_EQ(opens.size(), c.opened ? 1u : 0u) << c.text;
-    if (c.opened && !opens.empty()) EXPECT_NE(opens[0].find(c.text), std::string::npos) << opens[0];
+    if (c.opened && !opens.empty()) {
+      EXPECT_NE(opens[0].find(c.text), std::string::npos) << opens[0];
+    }
     EXPECT_EQ(ScriptRuns, 1) << c.text;
   }
   // After a quit request SetURL does nothing.
