@@ -95,9 +95,12 @@ TEST(E2eFailureLines, TheGameWithoutADisplaySaysSoAndFails) {
   TempDir root;
   const fs::path game = fs::path(root.path()) / "game";
   CopyDemoGame(game.string());
+  // A lock folder of its own: a game of the same title running elsewhere does not refuse it.
+  const fs::path runtime = fs::path(root.path()) / "runtime";
+  fs::create_directories(runtime);
   const ProgramResult r = RunProgram({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
                                       "SDL_VIDEODRIVER", "-C", game.string(), "SDL_AUDIODRIVER=dummy",
-                                      std::string(VNRT_BINARY_DIR) + "/vnrt"});
+                                      "XDG_RUNTIME_DIR=" + runtime.string(), std::string(VNRT_BINARY_DIR) + "/vnrt"});
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_NE(r.err.find("vnrt: display: none found"), std::string::npos) << r.err;
 }
