@@ -605,8 +605,7 @@ void PutPixel(int64_t x, int64_t y, const uint8_t bgr[3]) {
 void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int red, int green, int blue, bool dotted) {
   SceneLockGuard lock;
   const uint8_t bgr[3] = {uint8_t(blue), uint8_t(green), uint8_t(red)};
-  // Points far outside the screen are brought in along the line's own slope only when
-  // the line is short enough to walk; a longer one is clipped to the screen's range.
+  // The line is walked point by point; one longer than eight screen sizes is not drawn.
   const int64_t dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
   const int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   const int64_t steps = std::max(dx, dy);

@@ -142,7 +142,7 @@ bool IsGameRelativePath(const std::string& path) {
 bool IsWebAddress(const std::string& address) {
   auto starts = [&](const char* p) { return address.compare(0, std::strlen(p), p) == 0; };
   return (starts("http://") || starts("https://")) &&
-         address.find_first_of(std::string("\0 \t\r\n\"'`", 9)) == std::string::npos;
+         address.find_first_of(std::string("\0 \t\r\n\"'`", 8)) == std::string::npos;
 }
 
 void LeaveFullScreenForDesktop() {
