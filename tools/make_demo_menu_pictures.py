@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the demo's menu sheet (demo/pictures/data01/0045.png): the title menu's four
 buttons with their lit looks, the hover animation, the entering title plate, the title
-animation's sparkle and the in-story menu's two buttons.
+animation's sparkle, the in-story menu's two buttons and the slot list's digits.
 
 Run from the repository root: python3 tools/make_demo_menu_pictures.py
 """
@@ -46,6 +46,10 @@ def menu_sheet():
         y = 480 + 40 * k
         fill(rows, 0, y, 160, 40, (r, g, b, 255))
         fill(rows, 160, y, 160, 40, (255, 255, 255, 255))
+    # The slot list's digits at 1024 wide: 24 x 25 cells at (784 + 24 d, H - 25), one
+    # colour each.
+    for d in range(10):
+        fill(rows, 784 + 24 * d, H - 25, 24, 25, (20 + 20 * d, 200, 235 - 20 * d, 255))
     return [bytes(r) for r in rows]
 
 

@@ -49,7 +49,7 @@ class MenuE2e : public ::testing::Test {
     ASSERT_TRUE(WritePngRgb(src_ / "pictures/data00/0.png", kW, kH, rgb.data()));
     fs::copy_file(kDemoSources + "/pictures/data01/0045.png", src_ / "pictures/data01/0045.png", kReplace);
     fs::create_directories(src_ / "definitions");
-    for (const char* d : {"0004.txt", "0005.txt"})
+    for (const char* d : {"0004.txt", "0005.txt", "0006.txt"})
       fs::copy_file(kDemoSources + "/definitions/" + d, src_ / "definitions" + "/" + d, kReplace);
     WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);");
     WriteTextFile(src_ / "scripts/story/0000.txt", "%SetMode(0);%SetBackGround(0,0);\n" + story);
@@ -110,5 +110,20 @@ TEST_F(MenuE2e, TheInStoryMenuOffersTheSecretWayOnlyWithItsFlag) {
     const FramePicture f = Frame(6);
     EXPECT_TRUE(Near(f.At(512, 320), Over({90, 120, 220})));
     EXPECT_EQ(Near(f.At(512, 380), Over({220, 90, 160})), flag);
+  }
+}
+
+TEST_F(MenuE2e, TheSlotListShowsNumbersAndDashesForEmptySlots) {
+  Pack("%SetMenu(6);%SetMode(4);\n%Game_END(1);\n");
+  RunGame(8);
+  const FramePicture f = Frame(8);
+  for (int k = 0; k < 4; ++k) {
+    const int y = 100 + 50 * k, d = k + 1;
+    const Rgb digit = {uint8_t(20 + 20 * d), 200, uint8_t(235 - 20 * d)};
+    EXPECT_TRUE(Near(f.At(47 + 12, y - 3 + 12), Over(digit))) << "slot " << d;
+    // The dashes: light caption pixels on the row's cells.
+    const int ink = f.Count(100, y, 100 + 18 * 24, y + 32, [](const uint8_t* p) { return p[0] > 200 && p[1] > 200; });
+    EXPECT_GT(ink, 18 * 4) << "slot " << d;
+    EXPECT_EQ(f.Count(100, y + 36, 540, y + 46, [](const uint8_t* p) { return p[0] > 200 && p[1] > 200; }), 0);
   }
 }
