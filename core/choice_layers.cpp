@@ -22,15 +22,9 @@ constexpr int kTextCells = 26;
 constexpr int kTextBlockRows = 32;
 
 void Piece(int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w, int64_t h, int level) {
-  const BlitPlane mask = ScreenPlane(LayerMask0);
-  CopyRect(FramePlane(), dx, dy, ScreenPlane(LayerImage0), &mask, sx, sy, w, h, level);
+  DrawSheetPiece(dx, dy, sx, sy, w, h, level);
 }
 void PartPiece(const PartRecord& p, int level) { Piece(p.X, p.Y, p.SourceX, p.SourceY, p.Width, p.Height, level); }
-
-bool InChoiceLayerMode(int32_t m) {
-  return IsStoryChoiceMode(m) || IsReplayChoiceMode(m) || m == kModeChoiceBuild || m == kModeSingleChoice ||
-         m == kModeSingleChoiceReduced;
-}
 
 // A picture-font cell of a button's text, its sheet rows one lower than in the window.
 bool PictureFontCell(int64_t x, int64_t y, uint8_t c, uint8_t d) {
@@ -126,10 +120,8 @@ void DrawChoiceLayer() {
 
 }  // namespace
 
-bool DrawModeLayers() {
-  if (!FrameBuffer || !LayerImage0 || !LayerMask0) return true;
-  if (InChoiceLayerMode(AtomicLoad(GameMode))) DrawChoiceLayer();
-  else DrawMenuModeLayers();
+bool DrawChoiceLayers() {
+  DrawChoiceLayer();
   return true;
 }
 

@@ -15,3 +15,6 @@ constexpr uint8_t kJpegMovieMask = 0x3d;
 constexpr uint32_t kJpegHeaderPositionMask = uint32_t(kJpegMovieMask) * 0x01010101u;
 constexpr uint32_t kJpegFrameCountMask = uint32_t(kJpegMovieMask) * 0x0101u;
 constexpr uint32_t kJpegFrameSizeMask = uint32_t(kJpegMovieMask) * 0x010101u;
+
+// Mask A of the save stream: the mode, flags, script low byte, titles and the bar byte.
+constexpr uint8_t kSaveMaskA = 0x6b;

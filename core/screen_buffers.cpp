@@ -1,4 +1,5 @@
 #include "core/screen_buffers.h"
+#include "script/picture_font.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,7 +52,7 @@ bool ReleaseScreenBuffers() {
   for (uint8_t** b : {&BackGroundBuffer, &LayerImage0, &NextBackGroundBuffer, &LayerMask0, &NameTemplateImage,
                       &NameTemplateMask, &WorkBuffer, &GlyphBuffer, &PartsImage, &PartsMask, &LayerImage1,
                       &LayerMask1, &LayerImage2, &LayerMask2, &GlyphMask, &ArchiveReadBuffer, &FrameBuffer,
-                      &RuleMaskBuffer, &ConfirmSheetBuffer, &DibBits}) {
+                      &RuleMaskBuffer, &ConfirmSheetBuffer, &DibBits, &PicFontImage, &PicFontMask}) {
     Free(*b);
   }
   FreeConfirmBoxBuffers();

@@ -13,5 +13,5 @@ void ClickConfirmBox(int x, int y);
 void CancelConfirmBox();
 // Left and Right in mode 70: the pointer onto Yes (0) or No (1).
 void MoveCursorToConfirmButton(int button);
-
-
+// The menu bar's kind for the return-to-title question (1 special, 0 plain).
+void SetMenubarFlag(int flag);

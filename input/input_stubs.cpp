@@ -16,3 +16,4 @@ void HoverConfirmBox(int, int) {}
 void ClickConfirmBox(int, int) {}
 void CancelConfirmBox() {}
 void MoveCursorToConfirmButton(int) {}
+void SetMenubarFlag(int) {}

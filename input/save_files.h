@@ -4,3 +4,8 @@
 
 // Writes the game state to a save file; false when it cannot be written.
 bool SaveGameToFile(const std::string& path);
+
+#include <cstdio>
+// The 16-byte date at offset 10,958 of an open slot file into SlotTimeTable[slot]; nothing
+// for a slot outside 0-98 or a file too short.
+void ReadSlotTime(std::FILE* file, int slot);

@@ -11,7 +11,6 @@
 #include "core/compositor_blit.h"
 #include "core/game_state.h"
 #include "core/image_archive.h"
-#include "core/missing_file.h"
 #include "core/scene_lock.h"
 #include "core/screen_buffers.h"
 #include "core/system_ini.h"
@@ -19,8 +18,7 @@
 #include "scene/transition_internal.h"
 #include "scene/window_layout.h"
 #include "state/atomic.h"
-#include "script/statement_tokenizer.h"
-#include "script/text_archive.h"
+#include "screens/screen_definition.h"
 
 namespace {
 
@@ -348,22 +346,7 @@ void MoveCharacterLayers() {
 bool SetupCharaAnime(int track, int block) {
   if (!ValidTrack(track)) return true;
   SceneLockGuard lock;
-  TextArchiveBytes archive{nullptr, 0};
-  if (LoadTextArchive("data06.odn", &archive) != TextArchiveStatus::Loaded) {
-    std::fprintf(stderr, "data06.odn: missing (animation track %d, block %d)\n", track, block);
-    ShowMissingFileError(kMissingWindowDefinitionCode);
-    return true;
-  }
-  const TextDirectory dir = ScanTextDirectory(archive.Bytes, archive.Size);
-  size_t start = 0;
-  if (FindTextEntry(archive.Bytes, archive.Size, dir, block, &start)) {
-    const char* p = archive.Bytes + start;
-    const char* end = archive.Bytes + archive.Size;
-    DefinitionArgs args;
-    while (ReadDefinitionStatement(&p, end, &args))
-      if (std::strcmp(args.name, "Anime_SetFrame") == 0) SetCharaAnimeFrame(track, args.a);
-  }
-  FreeTextArchive(&archive);
+  RunScreenDefinition(block, track);
   CharaAnimeCurrentFrame[track].Block = block;
   return true;
 }

@@ -8,16 +8,14 @@
 #include "core/compositor_blit.h"
 #include "core/game_state.h"
 #include "core/image_archive.h"
-#include "core/missing_file.h"
 #include "core/screen_buffers.h"
 #include "core/system_ini.h"
 #include "input/pointer_input.h"
 #include "media/sound_dispatcher.h"
 #include "scene/choice_window.h"
 #include "scene/transition.h"
+#include "screens/definition_reader.h"
 #include "script/script_store.h"
-#include "script/statement_tokenizer.h"
-#include "script/text_archive.h"
 #include "state/choice.h"
 #include "state/script_state.h"
 
@@ -45,25 +43,32 @@ void SetLook(ChoiceWindowRecord& w, const DefinitionArgs& s, int32_t look_flag) 
   w.LookFlag = look_flag;
 }
 
-void RunChoiceStatement(const DefinitionArgs& s) {
-  const char* name = s.name;
-  if (std::strcmp(name, "SetSelectWindow") == 0) {
-    if (WindowIndex(s.a[0])) SetLook(ChoiceWindowLook[s.a[0]], s, 0);
-  } else if (std::strcmp(name, "SetRollWindow") == 0) {
-    if (WindowIndex(s.a[0])) SetLook(ChoiceWindowRoll[s.a[0]], s, 1);
-  } else if (std::strcmp(name, "SetReadedWindow") == 0) {
-    if (WindowIndex(s.a[0])) SetLook(ChoiceWindowReaded[s.a[0]], s, 0);
-  } else if (std::strcmp(name, "SetMouseArea") == 0) {
-    if (!WindowIndex(s.a[4])) return;
-    for (ChoiceAreaRecord& a : ChoiceMouseOwner[s.a[4]].Areas) {
-      if (a.Used) continue;
-      a = ChoiceAreaRecord{1, s.a[0], s.a[1], s.a[2], s.a[3], {}};
-      return;
-    }
-  } else if (std::strcmp(name, "SetSelectFont") == 0) {
-    if (WindowIndex(s.a[0])) ChoiceFont[s.a[0]] = {s.a[1], s.a[2]};
+template <ChoiceWindowRecord (&Table)[kChoiceWindowCount], int32_t LookFlag>
+void ChoiceLook(const DefinitionArgs& s, DefinitionRun&) {
+  if (WindowIndex(s.a[0])) SetLook(Table[s.a[0]], s, LookFlag);
+}
+void MouseArea(const DefinitionArgs& s, DefinitionRun&) {
+  if (!WindowIndex(s.a[4])) return;
+  for (ChoiceAreaRecord& a : ChoiceMouseOwner[s.a[4]].Areas) {
+    if (a.Used) continue;
+    a = ChoiceAreaRecord{1, s.a[0], s.a[1], s.a[2], s.a[3], {}};
+    return;
   }
 }
+void SelectFont(const DefinitionArgs& s, DefinitionRun&) {
+  if (WindowIndex(s.a[0])) ChoiceFont[s.a[0]] = {s.a[1], s.a[2]};
+}
+
+constexpr DefinitionKeyword kChoiceKeywords[] = {
+    {"SetSelectWindow", ChoiceLook<ChoiceWindowLook, 0>},
+    {"SetRollWindow", ChoiceLook<ChoiceWindowRoll, 1>},
+    {"SetReadedWindow", ChoiceLook<ChoiceWindowReaded, 0>},
+    {"SetMouseArea", MouseArea},
+    {"SetSelectFont", SelectFont},
+};
+constexpr DefinitionTable kChoiceTable = MakeDefinitionTable(kChoiceKeywords);
+constexpr DefinitionSpec kChoiceSpec{"choice window", kMaxDefinitionInts, MissingDefinition::Fatal,
+                                     kMissingChoiceDefinitionCode};
 
 bool EnsureChoiceSheet() {
   if (!ChoiceSheetImage) ChoiceSheetImage = static_cast<uint8_t*>(std::calloc(kSheetBytes + 8, 1));
@@ -123,30 +128,14 @@ void ClearChoiceWindowTables() {
 }
 
 bool ApplyChoiceWindowDefinition(const char* bytes, size_t size, int n) {
-  const TextDirectory dir = ScanTextDirectory(bytes, size);
-  size_t start = 0;
-  if (!FindTextEntry(bytes, size, dir, n, &start)) return false;
-  const char* p = bytes + start;
-  const char* end = bytes + size;
-  DefinitionArgs args;
-  while (ReadDefinitionStatement(&p, end, &args)) RunChoiceStatement(args);
-  return true;
+  return RunDefinitionBytes(kChoiceSpec, kChoiceTable, bytes, size, n);
 }
 
 bool LoadChoiceWindowDefinition(int n, int sheet) {
   ClearChoiceWindowTables();
   if (EnsureChoiceSheet())
     LoadRgbaImage(sheet, ChoiceSheetImage, ChoiceSheetMask, kChoiceSheetWidth, kChoiceSheetHeight);
-  TextArchiveBytes archive{nullptr, 0};
-  if (LoadTextArchive("data06.odn", &archive) != TextArchiveStatus::Loaded) {
-    std::fprintf(stderr, "data06.odn: cannot be read for the choice window %d\n", n);
-    ShowMissingFileError(kMissingChoiceDefinitionCode);
-    return false;
-  }
-  if (!ApplyChoiceWindowDefinition(archive.Bytes, archive.Size, n))
-    std::fprintf(stderr, "data06.odn: no block %d for the choice window\n", n);
-  FreeTextArchive(&archive);
-  return true;
+  return RunDefinitionFile(kChoiceSpec, kChoiceTable, n) != DefinitionStatus::MissingFile;
 }
 
 void DrawChoiceWindow() {

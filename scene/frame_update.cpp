@@ -149,6 +149,7 @@ void ClearPlayState() {
   std::memset(ScreenObjectTable, 0, sizeof ScreenObjectTable);
   ClearAnimeObjects();
   std::memset(MenuAnimeTable, 0, sizeof(PartRecord) * 32);
+  std::memset(MenuLinkTable, 0, sizeof MenuLinkTable);
   WindowIconRecord = TransitionRecord{};
   MovieBackgroundRecord = MovieBackgroundRecordData{};
   TempMovieRecord = TempMovieRecordData{};

@@ -15,7 +15,6 @@ void ClearBackgroundVariant() {}
 int SelectBackgroundVariant(int) { return -1; }
 bool StepSystemMenuFade() { return true; }
 bool TickAnimeObjects() { return true; }
-void ClearAnimeObjects() {}
 void SetMovieCopyMode(int) {}
 void ReleaseFileMovie() {}
 bool WatchMovieThread() { return false; }

@@ -4,12 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/missing_file.h"
 #include "core/system_ini.h"
 #include "scene/transition.h"
 #include "script/message_commands.h"
-#include "script/statement_tokenizer.h"
-#include "script/text_archive.h"
+#include "screens/definition_reader.h"
 
 namespace {
 struct ButtonPlace {
@@ -62,97 +60,118 @@ void MoveToSideMenu(int k) {
 
 int TextHeight() { return ScreenWidth == 640 ? 20 : 24; }
 
-void RunWindowStatement(const DefinitionArgs& s) {
-  const char* name = s.name;
-  const int32_t* a = s.a;
-  static constexpr struct {
-    const char* name;
-    int record;
-  } kButtons[] = {
-      {"SetWindowMenu_SAVE", kLayoutSave},     {"SetWindowMenu_LOAD", kLayoutLoad},
-      {"SetWindowMenu_QSAVE", kLayoutQuickSave}, {"SetWindowMenu_QLOAD", kLayoutQuickLoad},
-      {"SetWindowMenu_OPTION", kLayoutOption}, {"SetWindowMenu_ERASE", kLayoutErase},
-      {"SetWindowMenu_EXIT", kLayoutExit},     {"SetWindowMenu_VOICE", kLayoutVoice},
-      {"SetWindowMenu_AUTO", kLayoutAuto},     {"SetWindowMenu_SKIP", kLayoutSkip},
-      {"SetWindowMenu_LOG", kLayoutLog},
-  };
-  static constexpr struct {
-    const char* name;
-    int record;
-  } kSide[] = {
-      {"SideMenu_SAVE", kLayoutSave},     {"SideMenu_LOAD", kLayoutLoad},   {"SideMenu_QSAVE", kLayoutQuickSave},
-      {"SideMenu_QLOAD", kLayoutQuickLoad}, {"SideMenu_OPTION", kLayoutOption}, {"SideMenu_ERASE", kLayoutErase},
-      {"SideMenu_EXIT", kLayoutExit},     {"SideMenu_VOICE", kLayoutVoice}, {"SideMenu_AUTO", kLayoutAuto},
-      {"SideMenu_SKIP", kLayoutSkip},     {"SideMenu_LOG", kLayoutLog},     {"SideMenu_LOCK", kLayoutSideLock},
-  };
-  if (std::strcmp(name, "SetWindowPos") == 0 || std::strcmp(name, "SetWindowSub") == 0) {
-    ButtonFields(name[9] == 'P' ? kLayoutWindow : kLayoutSubWindow, a);
-    WindowLayout[name[9] == 'P' ? kLayoutWindow : kLayoutSubWindow].Kind = 1;
-    return;
-  }
-  for (const auto& b : kButtons) {
-    if (std::strcmp(name, b.name) != 0) continue;
-    ButtonFields(b.record, a);
-    if (b.record == kLayoutQuickSave) Rec(kRecQuickSaveMessage).State = a[8];
-    return;
-  }
-  for (const auto& b : kSide) {
-    if (std::strcmp(name, b.name) == 0) {
-      MoveToSideMenu(b.record);
-      return;
-    }
-  }
-  if (std::strcmp(name, "SetQSaveMessage") == 0) {
-    TransitionRecord& q = Rec(kRecQuickSaveMessage);
-    q.X = a[0];
-    q.Y = a[1];
-    q.SourceX = a[2];
-    q.SourceY = a[3];
-    q.Width = a[4];
-    q.Height = a[5];
-  } else if (std::strcmp(name, "SetWindowMenu_ICON") == 0) {
-    PartRecord& r = WindowLayout[kLayoutIcon];
-    PieceFields(r, a);
-    r.AltSourceX = a[6];
-    r.AltSourceY = 0;
-    r.Value = 0;
-    r.Extra1 = 4;
-    r.Extra2 = 0;
-  } else if (std::strcmp(name, "SetFontPosition") == 0) {
-    const int32_t x = a[0];
-    const int32_t y = int32_t(int64_t(ScreenHeight) - (TextHeight() + int64_t(a[1])));
-    Rec(kRecText).X = x;
-    Rec(kRecText).Y = y;
-    ScriptFontPosition = {1, x, y};
-    WindowLayout[kLayoutFontPosition].X = x;
-    WindowLayout[kLayoutFontPosition].Y = y;
-    WindowLayout[kLayoutFontPosition].Kind = 1;
-  } else if (std::strcmp(name, "SetNamePosition") == 0) {
-    Rec(kRecNamePlate).X = a[0];
-    Rec(kRecNamePlate).Y = a[1];
-    WindowLayout[kLayoutNamePosition].X = a[0];
-    WindowLayout[kLayoutNamePosition].Y = a[1];
-    // The plate is as wide as a cell of the name sheet (the record also gives its width).
-    WindowLayout[kLayoutNamePosition].Width = 256;
-    WindowLayout[kLayoutNamePosition].Kind = 1;
-  } else if (std::strcmp(name, "SetWindowParts") == 0) {
-    if (uint32_t(a[6]) < uint32_t(kWindowLayoutCount - kLayoutExtraParts))
-      PieceFields(WindowLayout[kLayoutExtraParts + a[6]], a);
-  } else if (std::strcmp(name, "CreateSideMenu") == 0) {
-    PartRecord& r = WindowLayout[kLayoutSideMenu];
-    PieceFields(r, a);
-    r.Extra1 = 0;
-    r.Extra2 = a[6];
-  } else if (std::strcmp(name, "CreateSideParts") == 0) {
-    PieceFields(WindowLayout[kLayoutSideParts], a);
-  } else if (std::strcmp(name, "SetSideMenu_Lock") == 0) {
-    PartRecord& r = WindowLayout[kLayoutSideLock];
-    PieceFields(r, a);
-    r.AltSourceX = a[6];
-    r.AltSourceY = a[7];
-    r.Extra2 = 0;  // the lock starts off
-  }
+using Args = DefinitionArgs;
+
+template <int R>
+void WindowButton(const Args& s, DefinitionRun&) {
+  ButtonFields(R, s.a);
+  if (R == kLayoutQuickSave) Rec(kRecQuickSaveMessage).State = s.a[8];
 }
+template <int R>
+void WindowFrame(const Args& s, DefinitionRun&) {
+  ButtonFields(R, s.a);
+  WindowLayout[R].Kind = 1;
+}
+template <int R>
+void SideMenuEntry(const Args&, DefinitionRun&) {
+  MoveToSideMenu(R);
+}
+
+void QSaveMessage(const Args& s, DefinitionRun&) {
+  const int32_t* a = s.a;
+  TransitionRecord& q = Rec(kRecQuickSaveMessage);
+  q.X = a[0];
+  q.Y = a[1];
+  q.SourceX = a[2];
+  q.SourceY = a[3];
+  q.Width = a[4];
+  q.Height = a[5];
+}
+void WindowIcon(const Args& s, DefinitionRun&) {
+  PartRecord& r = WindowLayout[kLayoutIcon];
+  PieceFields(r, s.a);
+  r.AltSourceX = s.a[6];
+  r.AltSourceY = 0;
+  r.Value = 0;
+  r.Extra1 = 4;
+  r.Extra2 = 0;
+}
+void FontPosition(const Args& s, DefinitionRun&) {
+  const int32_t x = s.a[0];
+  const int32_t y = int32_t(int64_t(ScreenHeight) - (TextHeight() + int64_t(s.a[1])));
+  Rec(kRecText).X = x;
+  Rec(kRecText).Y = y;
+  ScriptFontPosition = {1, x, y};
+  WindowLayout[kLayoutFontPosition].X = x;
+  WindowLayout[kLayoutFontPosition].Y = y;
+  WindowLayout[kLayoutFontPosition].Kind = 1;
+}
+void NamePosition(const Args& s, DefinitionRun&) {
+  Rec(kRecNamePlate).X = s.a[0];
+  Rec(kRecNamePlate).Y = s.a[1];
+  WindowLayout[kLayoutNamePosition].X = s.a[0];
+  WindowLayout[kLayoutNamePosition].Y = s.a[1];
+  // The plate is as wide as a cell of the name sheet (the record also gives its width).
+  WindowLayout[kLayoutNamePosition].Width = 256;
+  WindowLayout[kLayoutNamePosition].Kind = 1;
+}
+void WindowParts(const Args& s, DefinitionRun&) {
+  if (uint32_t(s.a[6]) < uint32_t(kWindowLayoutCount - kLayoutExtraParts))
+    PieceFields(WindowLayout[kLayoutExtraParts + s.a[6]], s.a);
+}
+void SideMenu(const Args& s, DefinitionRun&) {
+  PartRecord& r = WindowLayout[kLayoutSideMenu];
+  PieceFields(r, s.a);
+  r.Extra1 = 0;
+  r.Extra2 = s.a[6];
+}
+void SideParts(const Args& s, DefinitionRun&) { PieceFields(WindowLayout[kLayoutSideParts], s.a); }
+void SideLock(const Args& s, DefinitionRun&) {
+  PartRecord& r = WindowLayout[kLayoutSideLock];
+  PieceFields(r, s.a);
+  r.AltSourceX = s.a[6];
+  r.AltSourceY = s.a[7];
+  r.Extra2 = 0;  // the lock starts off
+}
+
+constexpr DefinitionKeyword kWindowKeywords[] = {
+    {"SetWindowPos", WindowFrame<kLayoutWindow>},
+    {"SetWindowSub", WindowFrame<kLayoutSubWindow>},
+    {"SetWindowMenu_SAVE", WindowButton<kLayoutSave>},
+    {"SetWindowMenu_LOAD", WindowButton<kLayoutLoad>},
+    {"SetWindowMenu_QSAVE", WindowButton<kLayoutQuickSave>},
+    {"SetWindowMenu_QLOAD", WindowButton<kLayoutQuickLoad>},
+    {"SetWindowMenu_OPTION", WindowButton<kLayoutOption>},
+    {"SetWindowMenu_ERASE", WindowButton<kLayoutErase>},
+    {"SetWindowMenu_EXIT", WindowButton<kLayoutExit>},
+    {"SetWindowMenu_VOICE", WindowButton<kLayoutVoice>},
+    {"SetWindowMenu_AUTO", WindowButton<kLayoutAuto>},
+    {"SetWindowMenu_SKIP", WindowButton<kLayoutSkip>},
+    {"SetWindowMenu_LOG", WindowButton<kLayoutLog>},
+    {"SideMenu_SAVE", SideMenuEntry<kLayoutSave>},
+    {"SideMenu_LOAD", SideMenuEntry<kLayoutLoad>},
+    {"SideMenu_QSAVE", SideMenuEntry<kLayoutQuickSave>},
+    {"SideMenu_QLOAD", SideMenuEntry<kLayoutQuickLoad>},
+    {"SideMenu_OPTION", SideMenuEntry<kLayoutOption>},
+    {"SideMenu_ERASE", SideMenuEntry<kLayoutErase>},
+    {"SideMenu_EXIT", SideMenuEntry<kLayoutExit>},
+    {"SideMenu_VOICE", SideMenuEntry<kLayoutVoice>},
+    {"SideMenu_AUTO", SideMenuEntry<kLayoutAuto>},
+    {"SideMenu_SKIP", SideMenuEntry<kLayoutSkip>},
+    {"SideMenu_LOG", SideMenuEntry<kLayoutLog>},
+    {"SideMenu_LOCK", SideMenuEntry<kLayoutSideLock>},
+    {"SetQSaveMessage", QSaveMessage},
+    {"SetWindowMenu_ICON", WindowIcon},
+    {"SetFontPosition", FontPosition},
+    {"SetNamePosition", NamePosition},
+    {"SetWindowParts", WindowParts},
+    {"CreateSideMenu", SideMenu},
+    {"CreateSideParts", SideParts},
+    {"SetSideMenu_Lock", SideLock},
+};
+constexpr DefinitionTable kWindowTable = MakeDefinitionTable(kWindowKeywords);
+constexpr DefinitionSpec kWindowSpec{"window layout", kMaxDefinitionInts, MissingDefinition::Fatal,
+                                     kMissingWindowDefinitionCode};
 }  // namespace
 
 int ClearWindowLayout() {
@@ -236,25 +255,11 @@ void FreeWindowImages() {
 
 bool ApplyWindowDefinition(const char* bytes, size_t size, int n) {
   ClearWindowDefinitionRecords();
-  const TextDirectory dir = ScanTextDirectory(bytes, size);
-  size_t start = 0;
-  if (!FindTextEntry(bytes, size, dir, n, &start)) return false;
-  const char* p = bytes + start;
-  const char* end = bytes + size;
-  DefinitionArgs args;
-  while (ReadDefinitionStatement(&p, end, &args)) RunWindowStatement(args);
-  return true;
+  return RunDefinitionBytes(kWindowSpec, kWindowTable, bytes, size, n);
 }
 
 bool LoadWindowDefinition(int n) {
   ClearWindowDefinitionRecords();
   EnsureWindowImages();
-  TextArchiveBytes archive{nullptr, 0};
-  if (LoadTextArchive("data06.odn", &archive) != TextArchiveStatus::Loaded) {
-    ShowMissingFileError(kMissingWindowDefinitionCode, "data06.odn", "cannot be read for the window layout");
-    return false;
-  }
-  ApplyWindowDefinition(archive.Bytes, archive.Size, n);
-  FreeTextArchive(&archive);
-  return true;
+  return RunDefinitionFile(kWindowSpec, kWindowTable, n) != DefinitionStatus::MissingFile;
 }

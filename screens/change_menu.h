@@ -15,3 +15,7 @@ int SelectBackgroundVariant(int group);
 int SelectCharacterVariant(int character, int layer);
 // Forgets the change menu's request for the character of a layer.
 void ForgetCharacterRequest(int layer);
+// The change menu set up from the ten integer arguments of SelectExcMode.
+void SetupChangeMenu(const int32_t* args);
+// Shows (1) or hides (0) the change menu.
+void ShowChangeMenu(int shown);

@@ -5,3 +5,5 @@ bool IsChangeMenuShown() { return false; }
 bool DrawChangeMenu(uint8_t*) { return true; }
 int SelectCharacterVariant(int character, int) { return character; }
 void ForgetCharacterRequest(int) {}
+void SetupChangeMenu(const int32_t*) {}
+void ShowChangeMenu(int) {}

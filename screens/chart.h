@@ -2,3 +2,5 @@
 #pragma once
 
 void DrawChart();
+// Reads the flow chart from definition block `block`.
+bool LoadChartDefinition(int block);

@@ -26,5 +26,11 @@ void FreeOptionImages() {}
 void RefreshFileListWindow() {}
 void FreeChangeMenu() {}
 void ApplyWindowColor() {}
-bool RunScreenDefinition(int, int) { return true; }
 void SetSaveMenuFontColor(int, int, int) {}
+void RequestOptionScreen(int) {}
+void SetupSaveMenu(int, int) {}
+bool LoadProcessMenuDefinition(int) { return true; }
+bool LoadChartDefinition(int) { return true; }
+bool LoadSystemMenuDefinition(int) { return true; }
+bool AnimateSystemMenu() { return true; }
+void SetupBacklog(int, int, int, int, int) {}

@@ -15,6 +15,8 @@ using WheelHandler = void (*)(int delta);
 // for that key is then left out).
 using KeyHandler = bool (*)(Key key);
 using Composer = void (*)();
+// The scene compositor's layer of the mode between the name plate and the message text.
+using ModeLayer = bool (*)();
 
 struct ModeRow {
   int32_t First, Last;  // the GameMode values of the row, both included
@@ -24,6 +26,7 @@ struct ModeRow {
   WheelHandler Wheel;    // null: the history commands
   KeyHandler Keys;       // null: the story's keys
   Composer Compose;      // null: the frame keeps its content
+  ModeLayer Layer = nullptr;  // null: the menu fading with the background
 };
 
 // The row of a mode (every int32 value has one).

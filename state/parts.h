@@ -9,8 +9,13 @@ struct PartRecord {
 };
 static_assert(sizeof(PartRecord) == 48);
 
-// The eight button records of the SetButton command.
-inline PartRecord SetButtonRecords[8] = {};
+// The buttons of the SetButton command: a value and a state byte each.
+struct ButtonListEntry {
+  int32_t Value;
+  uint8_t State;
+};
+constexpr int kButtonListCount = 8;
+inline ButtonListEntry ButtonList[kButtonListCount] = {};
 
 constexpr int kWindowLayoutCount = 48;
 inline PartRecord WindowLayout[kWindowLayoutCount] = {};
@@ -69,3 +74,27 @@ inline uint8_t MenubarShown = 0;
 // The keyboard selection of the slot list; -1 = none.
 inline int32_t SlotListSelection = -1;
 constexpr int kMenuAnimeCount = 32;
+
+constexpr int kMenuLinkCount = 32;
+// Links of the in-story menus: Kind 2 RollLink, 16 LinkExtraMenu, 32 LinkPopUp.
+inline PartRecord MenuLinkTable[kMenuLinkCount] = {};
+// The entry animation of each screen object of Kind 4: the current place, visible width,
+// rows and source, Value the delay counter and Extra2 the speed (the fade level of kinds
+// 4 and 5).
+inline PartRecord ObjectAnimeStart[kScreenObjectCount] = {};
+
+// The title animations, played while record 29's State is set.
+struct TitleAnimeFrame {
+  int32_t Ticks, X, Y, Width, Height, SourceX, SourceY, StepX, StepY;
+};
+constexpr int kTitleAnimeFrames = 32;
+struct TitleAnimeRecord {
+  int32_t FrameCount, PauseTicks, State, Tick, FrameIndex, CycleLength, CyclePhase, CycleStep, Extra;
+  TitleAnimeFrame Frames[kTitleAnimeFrames];
+};
+static_assert(sizeof(TitleAnimeRecord) == 1188);
+constexpr int kTitleAnimeCount = 5;
+inline TitleAnimeRecord TitleAnime[kTitleAnimeCount] = {};
+
+// The custom menu's definition block (SetCstMenuMode).
+inline int32_t CustomMenuBlock = 0;

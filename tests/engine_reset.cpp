@@ -23,6 +23,8 @@
 #include "state/message.h"
 #include "state/movie.h"
 #include "state/parts.h"
+#include "state/anime_objects.h"
+#include "state/save_state.h"
 #include "state/scene_state.h"
 #include "state/script_state.h"
 #include "state/settings.h"
@@ -47,8 +49,9 @@ class StartValues {
     Keep(MessageHistory, HistoryCursor, WaitCellList, NameTemplateLoaded, WindowOptionFlag, WindowIconRecord,
          ScriptFontPosition, CellWidthLayout, MessageBackup, PendingName, NameWindowSettings, MessageCellText);
     // The part tables and the window colours.
-    Keep(SetButtonRecords, WindowLayout, SideMenuFlags, CustomWindowFlag, MenuButtonTable, ScreenObjectTable,
+    Keep(ButtonList, WindowLayout, SideMenuFlags, CustomWindowFlag, MenuButtonTable, ScreenObjectTable,
          CurrentWindowColor, SavedWindowColor, ScriptWindowColor, MenubarShown, SlotListSelection);
+    Keep(MenuLinkTable, ObjectAnimeStart, TitleAnime, AnimeObject, SlotTimeTable, CustomMenuBlock);
     // The script's variables, position and flow state.
     Keep(FlagTable, CountTable, LCountTable, ReadMarkTable, OmakeTable, ScriptNumber, StatementCount,
          MessageIndex, SystemLocked, SaveTitle, FakePoint, PendingStatementCount, PageEndFlags, AutoDelay,

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/compositor.h"
+#include "core/mode_layers.h"
 #include "core/scene_lock.h"
 #include "input/confirm_box.h"
 #include "input/mode_input.h"
@@ -121,11 +122,13 @@ bool ConfirmKeys(Key key) {
 }
 
 constexpr ModeRow kModeTable[] = {
-    // first, last, hover, left click, right click, wheel, keys, composer
+    // first, last, hover, left click, right click, wheel, keys, composer, scene layer
     {INT32_MIN, kModeStory - 1, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame},
     {kModeStory, kModeReplay, HoverStoryMode, ClickStoryMode, RightClickStoryMode, nullptr, nullptr, ComposeSceneFrame},
-    {kModeMenu, kModeSlotList, Point<HoverMenuMode>, Point<ClickMenuMode>, MenuRightClick, nullptr, nullptr,
-     ComposeSceneFrame},
+    {kModeMenu, kModeMenuAlt, Point<HoverMenuMode>, Point<ClickMenuMode>, MenuRightClick, nullptr, nullptr,
+     ComposeSceneFrame, DrawMenuLayers},
+    {kModeSlotList, kModeSlotList, Point<HoverMenuMode>, Point<ClickMenuMode>, MenuRightClick, nullptr, nullptr,
+     ComposeSceneFrame, DrawSlotListLayers},
     {kModeWindowHidden, kModeWindowHidden, nullptr, ClickHiddenWindow, ClickHiddenWindow, nullptr, nullptr,
      ComposeSceneFrame},
     {kModeHistory, kModeHistory, HoverHistoryMode, ClickHistoryMode, RightClickHistoryMode, nullptr, nullptr,
@@ -133,29 +136,39 @@ constexpr ModeRow kModeTable[] = {
     {kModeSceneRun, kModeSceneRun, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame},
     {kModeSystemRun, kModeSystemRun, nullptr, WaitLeftClick, nullptr, nullptr, nullptr, ComposeSceneFrame},
     {kModeChoice, kModeChoice3, HoverChoiceModes, ChoiceLeftClick, RightClickChoiceModes, nullptr, nullptr,
-     ComposeSceneFrame},
+     ComposeSceneFrame, DrawChoiceLayers},
     {kModeButtons, kModeButtonsAlt, nullptr, nullptr, RightClickStoryMode, nullptr, nullptr, ComposeSceneFrame},
     {kModeFlagMenu, kModeFlagMenuAlt, Point<HoverMenuMode>, Point<ClickMenuMode>, nullptr, nullptr, nullptr,
      ComposeSceneFrame},
     {kModeOmakeMenu, kModeOmakeMenu, Point<HoverMenuMode>, Point<ClickMenuMode>, MenuRightClick, nullptr, nullptr,
-     ComposeSceneFrame},
-    {kModeOmakeMenu + 1, kModeSlotListLeaving, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame},
-    {kModeChoiceBuild, kModeChoiceBuild, nullptr, WaitLeftClick, nullptr, nullptr, nullptr, ComposeSceneFrame},
+     ComposeSceneFrame, DrawOmakeMenuLayers},
+    {kModeOmakeMenu + 1, kModeSlotListLeaving - 1, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame},
+    {kModeSlotListLeaving, kModeSlotListLeaving, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame,
+     DrawSlotListLayers},
+    {kModeChoiceBuild, kModeChoiceBuild, nullptr, WaitLeftClick, nullptr, nullptr, nullptr, ComposeSceneFrame,
+     DrawChoiceLayers},
     {kModeStoryClick, kModeStoryClick, nullptr, ClickStoryMode, nullptr, nullptr, nullptr, ComposeSceneFrame},
     {kModeView, kModeView, nullptr, WaitLeftClick, WaitRightClick, ViewWheel, nullptr, ComposeSceneFrame},
     {kModeClickWait, kModeMoviePreview, nullptr, WaitLeftClick, WaitRightClick, nullptr, nullptr, ComposeSceneFrame},
     {kModeMoviePreview + 1, kModeMoviePreview + 1, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame},
     {kModeWait, kModeWait, nullptr, WaitLeftClick, nullptr, nullptr, nullptr, ComposeSceneFrame},
     {kModeSingleChoice, kModeSingleChoiceReduced, HoverChoiceModes, ChoiceLeftClick, RightClickChoiceModes, nullptr,
-     nullptr, ComposeSceneFrame},
-    {kModeMenuLink, kModeMenuLinkJump, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame},
-    {kModeMenuLinkWait, kModeMenuLinkWait, nullptr, nullptr, WaitRightClick, nullptr, nullptr, ComposeSceneFrame},
+     nullptr, ComposeSceneFrame, DrawChoiceLayers},
+    {kModeMenuLink, kModeMenuLinkJump, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame,
+     DrawObjectScreenLayers},
+    {kModeMenuLinkWait, kModeMenuLinkWait, nullptr, nullptr, WaitRightClick, nullptr, nullptr, ComposeSceneFrame,
+     DrawObjectScreenLayers},
     {kModeReplayChoice, kModeReplayChoice3, HoverChoiceModes, ChoiceLeftClick, RightClickChoiceModes, nullptr, nullptr,
-     ComposeSceneFrame},
+     ComposeSceneFrame, DrawChoiceLayers},
     {kModeReplayChoice3 + 1, kModeTempMovie - 1, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame},
-    {kModeTempMovie, kModeTempMovieBar, Point<HoverMovieBar>, Point<ClickMovieBar>, nullptr, nullptr, nullptr,
+    {kModeTempMovie, kModeTempMovie, Point<HoverMovieBar>, Point<ClickMovieBar>, nullptr, nullptr, nullptr,
+     ComposeSceneFrame, DrawMovieBarLayers},
+    {kModeTempMovieBar, kModeTempMovieBar, Point<HoverMovieBar>, Point<ClickMovieBar>, nullptr, nullptr, nullptr,
      ComposeSceneFrame},
-    {kModeTempMovieObjects, kModeOption - 1, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame},
+    {kModeTempMovieObjects, kModeTempMovieObjects, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame,
+     DrawMovieBarLayers},
+    {kModePartsEffect, kModePartsEffect, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame, DrawMenuLayers},
+    {kModePartsEffect + 1, kModeOption - 1, nullptr, nullptr, nullptr, nullptr, nullptr, ComposeSceneFrame},
     {kModeOption, kModeOption, Point<HoverOptionScreen>, PointAny<bool, ClickOptionScreen>, OptionCancel, nullptr,
      nullptr, DrawOptionScreen},
     {kModeSaveMenu, kModeLoadMenu, LockedPoint<HoverSaveMenu>, LockedPoint<ClickSaveMenu>, SaveMenuCancel, nullptr,

@@ -1,5 +1,6 @@
 // Start-up and teardown of the program.
 #pragma once
+#include "core/disc_folder.h"
 #include <cstdint>
 #include <string>
 
@@ -20,9 +21,6 @@ int WinMain();
 bool CheckNotRunFromDisc();
 bool InitializeEngine();
 bool ShutdownEngine();
-bool OpenDiscFolder(const std::string& folder_sjis);
-// The folder remembered for the retry of the disc-folder confirmation.
-const std::string& PendingDiscFolder();
 
 // Centred outer position of a window of the given outer size on the desktop.
 void CentreOnDesktop(int outer_width, int outer_height, int* x, int* y);

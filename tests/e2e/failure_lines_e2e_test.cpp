@@ -95,6 +95,7 @@ TEST(E2eFailureLines, TheGameWithoutADisplaySaysSoAndFails) {
   TempDir root;
   const fs::path game = fs::path(root.path()) / "game";
   CopyDemoGame(game.string());
+  // A lock folder of its own: a game of the same title running elsewhere does not refuse it.
   const ProgramResult r = RunProgram({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
                                       "SDL_VIDEODRIVER", "-C", game.string(), "SDL_AUDIODRIVER=dummy",
                                       "XDG_RUNTIME_DIR=" + root.path(),

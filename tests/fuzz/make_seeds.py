@@ -57,6 +57,7 @@ for name in ('data02.odn', 'data03.odn', 'data06.odn'):
 put('window_definition', 'demo', b'\x00' + unmask(read('data06.odn')))
 put('window_definition', 'hand', b'\x01' + b'0000000000000000' b'00000000ffffffff'
     b'%SetWindowEx(1,2,3,4);\r\n%Window(0,10,20,300,100);$%Other(5);')
+put('screen_definition', 'demo', b'\x02\x01' + unmask(read('data06.odn')))
 put('choice_definition', 'hand', b'\x00' + b'0000000000000000' b'00000000ffffffff'
     b'%SetSelectWindow(1,10,20,400,80,0,0);%SetRollWindow(1,10,20,400,80,0,100);'
     b'%SetReadedWindow(1,10,20,400,80,0,200);%SetMouseArea(10,20,400,80,1);%SetSelectFont(1,30,40);$')

@@ -82,6 +82,10 @@ TEST(PackCheck, EachMistakeGivesItsMessageOnceWithItsFileAndLine) {
        "warning: scripts/story/0000.txt:1: %SetBGM names entry 2, but sounds/ogg/data05.odn has no source for it", false},
       {"scripts/story/0000.txt", "%SetSE(3,0);\n%SetSE(3,0);",
        "warning: scripts/story/0000.txt:1: %SetSE names entry 3, but sounds/ogg/data04.odn has no source for it", false},
+      {"definitions/0001.txt", "menu\n%SetMenu(1,\n2);\n$\n%SetMenu(3);\n",
+       "warning: definitions/0001.txt:4: a '$' ends the block; the statements after it are not read", false},
+      {"definitions/0001.txt", "a 50% cut\n%SetMenu(1);$", "warning: definitions/0001.txt:1: a '%' in the commentary starts a statement",
+       false},
       {"scripts/story/0000.txt", "%SetWindowEx(1503,0,0);",
        "warning: scripts/story/0000.txt:1: %SetWindowEx names entry 1, but pictures/data05 has no source for it", false},
   };

@@ -63,6 +63,9 @@ bool ReadKeyValueFile(const std::string& path, std::map<std::string, std::string
 // its '(' ')' ';', closes its quotes on their line and gives numbers where numbers stand.
 // Pictures and sounds it names are added to ctx.references.
 void CheckScriptSource(PackContext& ctx, const std::string& where, const std::string& utf8);
+// Warns about a '$' or '%' in a definition's commentary: the block ends early or a
+// statement starts where none is meant.
+void CheckDefinitionSource(PackContext& ctx, const std::string& where, const std::string& utf8);
 // Warns about every reference that no source provides.
 void CheckEntryReferences(PackContext& ctx);
 bool WriteBytes(const std::string& path, const std::string& bytes);

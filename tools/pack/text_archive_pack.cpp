@@ -128,6 +128,7 @@ bool PackTextArchive(PackContext& ctx, const std::string& folder, const std::str
     }
     if (utf8.compare(0, 3, "\xef\xbb\xbf") == 0) utf8.erase(0, 3);
     if (scripts) CheckScriptSource(ctx, where, utf8);
+    else if (folder == "definitions") CheckDefinitionSource(ctx, where, utf8);
     if (!ToSjis(ctx, where, utf8, &entries[size_t(n)])) {
       ok = false;
       continue;
