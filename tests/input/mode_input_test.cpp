@@ -220,6 +220,29 @@ TEST(InpChoiceRows, TheSingleButton) {
   EXPECT_EQ(ScreenObjectTable[0].Kind, kChoiceButtonLeaving);
 }
 
+// Down moves the pointer onto the next row and Enter clicks there: the row's branch.
+TEST(InpChoiceRows, KeysPickTheRowThePointerIsMovedTo) {
+  for (const Screen sc : kScreens) {
+    SCOPED_TRACE(sc.w);
+    InputScene scene(sc.w, sc.h);
+    StartChoice(kModeChoice3, false);
+    InputScene::Key(Key::Down, true);
+    PollKeyboard();
+    InputScene::Key(Key::Down, false);
+    PollKeyboard();
+    InputScene::Key(Key::Down, true);
+    PollKeyboard();
+    InputScene::Key(Key::Down, false);
+    KeyUpLatch = 1;
+    EnterRepeatCount = 0;
+    InputScene::Key(Key::Enter, true);
+    PollKeyboard();
+    InputScene::Key(Key::Enter, false);
+    EXPECT_EQ(GameMode, kModeStory);
+    EXPECT_EQ(BranchAhead(), 3);
+  }
+}
+
 // The bar buttons act before the rows in 9-11 and 28 and after them in 33-35; a button
 // that acts chooses nothing.
 TEST(InpChoiceRows, BarButtonsByFamily) {
