@@ -157,10 +157,12 @@ TEST_F(PointerChoices, AClickOnAnAnimatedButtonRunsTheLeavingAnimationThenItsBra
   // The window passes the pointer's place of the turn before to the click.
   EXPECT_EQ(Run(80, "38 move 400 360\n40 click 400 360\n", true), Only(2));
   EXPECT_TRUE(Ended());
+  // The demo sheet's button body over the background.
   const Rgb body = [] {
+    const Rgb colour = {30, 50, 110};
     Rgb out;
-    for (int i = 0; i < 3; ++i)
-      out[size_t(i)] = BlendStep(kBackground[size_t(i)], BlendStep(kBackground[size_t(i)], Rgb{30, 50, 110}[size_t(i)], 220), 255);
+    for (size_t i = 0; i < 3; ++i)
+      out[i] = BlendStep(kBackground[i], BlendStep(kBackground[i], colour[i], 220), 255);
     return out;
   }();
   auto body_starts_at = [&](int turn, int y) {
