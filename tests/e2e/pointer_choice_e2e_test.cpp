@@ -183,6 +183,21 @@ TEST_F(PointerChoices, AClickOnAnAnimatedButtonRunsTheLeavingAnimationThenItsBra
   EXPECT_GT(gone, moved);
 }
 
+// The single button at 800: lit from the sheet's (76, 0) when hovered, a click lets it fly
+// out and the script goes on behind it.
+TEST_F(PointerChoices, TheSingleButtonLightsAndFliesOut) {
+  Pack(800, 600, "%SetSelectSingle(0,0,\"A\");\n%SetOmake(0,1);%Game_END(1);\n");
+  EXPECT_EQ(Run(80, "30 move 300 270\n40 click 300 270\n", true), Only(1));
+  EXPECT_TRUE(Ended());
+  const Rgb lit = {BlendStep(kBackground[0], kRowColour[0], 255), BlendStep(kBackground[1], kRowColour[1], 255),
+                   BlendStep(kBackground[2], kRowColour[2], 255)};
+  // The highlight is the button's place with the sheet's top rows (the only opaque ones).
+  const auto run = ColumnRun(ReadTurnFrame(frames_.path(), 38), 300, lit);
+  EXPECT_EQ(run.first, 246);
+  EXPECT_EQ(run.second, 32);
+  EXPECT_EQ(ColumnRun(ReadTurnFrame(frames_.path(), 45), 300, lit).second, 0);
+}
+
 // SetWait(60000, 2) ends on the second click, not on the first.
 TEST_F(PointerChoices, AWaitOfTwoClicksEndsOnTheSecond) {
   Pack(800, 600, "%SetWait(60000,2);\n%SetOmake(0,1);%Game_END(1);\n");
