@@ -287,7 +287,7 @@ void HoverSlotList(int x, int y, float s) {
     h.Id = kSlotLabelNone;
   }
   if (HitMenuButton(kSlotListBack, x, y, s)) {
-    LightMenuButton(Button(kSlotListBack), kSlotListBack);
+    LightMenuButton(Button(kSlotListBack), kSlotListBack + 1);
     NoteHovered(kSlotListBack + 1);
     return;
   }
