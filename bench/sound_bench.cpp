@@ -1,7 +1,9 @@
 // Decoding a 3-minute stereo Ogg entry through OggMemoryDecoder against libvorbisfile's
 // own decoding of the same stream in memory, and the mixer's cost for 16 playing
 // buffers per second of output (targets: at most 1.3x vorbisfile; at most 20 ms, 2% of
-// a core, per second of output).
+// a core, per second of output). A sound line's load of a 5-second mono entry against
+// decoding the same entry alone (target: at most 1.1x: the turn that starts a line waits
+// for little more than the decode).
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "media/ogg_decoder.h"
+#include "media/sound_device.h"
 #include "platform/audio.h"
 #include "tools/pack/sound_pack.h"
 
@@ -119,4 +122,57 @@ void BM_Mixer16Buffers(benchmark::State& state) {
   SetAudioOutput(AudioOutput::Device);
 }
 BENCHMARK(BM_Mixer16Buffers)->Unit(benchmark::kMillisecond);
+
+// A 5-second mono line entry, alone in a sound archive.
+struct LineEntry {
+  std::string archive;
+  std::vector<uint8_t> src;  // the entry and its spare bytes
+  uint32_t length = 0;
+  uint32_t pcm_size = 0;
+  LineEntry() {
+    PcmSound p;
+    const size_t n = size_t(5) * 44100;
+    p.samples.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const double t = double(i) / 44100;
+      const double f = 1800 * (1 + 0.3 * std::sin(t * 9));  // a bird's call that rises and falls
+      p.samples[i] = int16_t(9000 * std::sin(2 * M_PI * f * t) * (0.6 + 0.4 * std::sin(t * 23)));
+    }
+    std::string ogg;
+    EncodeOggVorbis(p, 0.4f, &ogg);
+    length = uint32_t(ogg.size());
+    pcm_size = uint32_t(n * 2);
+    archive = BuildSoundArchive({{ogg, pcm_size}});
+    src.assign(ogg.begin(), ogg.end());
+    src.resize(ogg.size() + kOggSpareBytes, 0);
+  }
+};
+LineEntry& Line() {
+  static LineEntry e;
+  return e;
+}
+
+void BM_SoundLineEntryDecodeAlone(benchmark::State& state) {
+  LineEntry& e = Line();
+  std::vector<uint8_t> dst(e.pcm_size + 16);
+  for (auto _ : state) {
+    OggMemoryDecoder d;
+    d.Init(e.src.data(), e.length, uint32_t(dst.size()));
+    while (!d.Step(dst.data())) {
+    }
+    benchmark::DoNotOptimize(dst.data());
+    d.Clear();
+  }
+}
+BENCHMARK(BM_SoundLineEntryDecodeAlone)->Unit(benchmark::kMillisecond);
+
+void BM_SoundLineStreamLoad(benchmark::State& state) {
+  LineEntry& e = Line();
+  for (auto _ : state) {
+    FILE* f = fmemopen(e.archive.data(), e.archive.size(), "rb");
+    SoundBufferRef b = LoadSoundLineStream(0, f, 0, 0);
+    benchmark::DoNotOptimize(b.get());
+  }
+}
+BENCHMARK(BM_SoundLineStreamLoad)->Unit(benchmark::kMillisecond);
 }  // namespace

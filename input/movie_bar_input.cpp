@@ -63,7 +63,7 @@ void OpenOptionsFromBar() {
   OpenOptionScreen();
   CurrentTransition = 0;
   GameMode = kModeOption;
-  PauseSoundLines();
+  PauseSoundLines(false);
   TransitionRecord& effect = Rec(kRecTimedEffect);
   if (effect.State != 0) {
     effect.State = 0;

@@ -372,6 +372,11 @@ bool DoSystemCommand(void*, int id) {
 void SetReturnMenuCaption(const char*, int script) { JumpTargetScript = script; }
 
 void OnWindowClose() {
+  // Nothing can be shown any more: ended without the confirmation box.
+  if (IsGameWindowLost()) {
+    RequestQuit();
+    return;
+  }
   if (GameMode == kModeConfirm) return;
   if (IsGameWindowMinimized()) RestoreGameWindow();
   OpenConfirmBox(2, 0);

@@ -3,9 +3,7 @@
 #include "media/jpeg_movie.h"
 #include "media/memory_movie.h"
 #include "media/sound_device.h"
-#include "media/sound_lines.h"
 
-void StopSoundLine(int) {}
 void CloseJpegMovie() {}
 void StopFileMovie() {}
 void ReleaseWindowMovie() {}

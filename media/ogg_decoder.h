@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "state/sound_state.h"
+
 // The source memory holds the entry followed by this many zeroed spare bytes.
 constexpr uint32_t kOggSpareBytes = 8192;
 constexpr uint32_t kOggFeedBytes = 4096;
@@ -77,7 +79,6 @@ int InitBgmDecoder(const uint8_t* src, uint32_t src_length, uint32_t dst_length)
 bool DecodeBgmStep(uint8_t* dst);
 void ClearBgmDecoder();
 
-constexpr int kSoundLineCount = 5;
 int InitSoundLineDecoder(int line, const uint8_t* src, uint32_t src_length, uint32_t dst_length);
 bool DecodeSoundLineStep(int line, uint8_t* dst);
 void ClearSoundLineDecoder(int line);

@@ -8,10 +8,13 @@
 
 #include "core/game_state.h"
 #include "core/settings.h"
+#include "media/background_sounds.h"
 #include "media/ogg_decoder.h"
 #include "media/sound_archive.h"
 #include "platform/clock.h"
+#include "platform/failure_log.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "scene/message_sound.h"
 #include "state/sound_state.h"
@@ -113,6 +116,12 @@ int32_t PanFromVoiceArgument(int32_t argument) {
   return argument == 1 ? kPanLeft : kPanRight;
 }
 
+FILE* OpenChannelSoundFile(const std::string& path_sjis, const char* channel) {
+  FILE* f = OpenFile(path_sjis, "rb");
+  if (!f) ReportFailure(Cp932ToUtf8(path_sjis), std::string("does not open: the ") + channel + " stays silent");
+  return f;
+}
+
 void ReleaseSoundBuffer(SoundBufferRef& buffer) {
   if (buffer) buffer->Stop();
   buffer.reset();
@@ -142,6 +151,7 @@ void ShutdownSound() {
   ReleaseSoundBuffer(SelectSeBuffer);
   for (auto& b : SystemSeBuffers) ReleaseSoundBuffer(b);
   for (auto& b : CustomMenuSeBuffers) ReleaseSoundBuffer(b);
+  ReleaseBackgroundSounds();
   for (int s = 0; s < kSeSlotCount; ++s) {
     ClearSeDecoder(s);
     g_se_blocks[s].reset();

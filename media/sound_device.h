@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/audio.h"
 
@@ -67,6 +68,9 @@ void LoadSelectSe();
 void LoadSystemSes(int32_t a, int32_t b, int32_t c);
 void LoadCustomMenuSes(int32_t a, int32_t b);
 
+// Opens a sound file that a script or a channel names, read-only. A file that does not
+// open is reported on stderr for `channel`; the caller's channel then stays silent.
+FILE* OpenChannelSoundFile(const std::string& path_sjis, const char* channel);
 // Stops a buffer and drops the reference.
 void ReleaseSoundBuffer(SoundBufferRef& buffer);
 // The pan of mono effects, voices and lines from the current message's voice argument.

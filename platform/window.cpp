@@ -9,6 +9,7 @@
 #include "platform/failure_log.h"
 #include "platform/presenter.h"
 #include "platform/text.h"
+#include "platform/x11_watch.h"
 
 namespace {
 bool g_video = false;
@@ -23,6 +24,7 @@ std::atomic<int> g_desktop_w{0}, g_desktop_h{0};
 std::atomic<int> g_pointer_x{0}, g_pointer_y{0};
 bool g_minimized = false;
 bool g_covers_desktop = false;
+bool g_lost_told = false;
 
 const char* const kKeyNames[] = {"ctrl", "shift", "enter", "space", "escape", "up", "down", "left",
                                  "right", "pageup", "pagedown", "backspace", "f1", "f2", "f3", "f4",
@@ -166,7 +168,8 @@ bool InitVideo() {
 
 void ShutdownVideo() {
   DestroyGameWindow();
-  if (g_video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // A dead connection is not closed: Xlib would end the process on its last request.
+  if (g_video && !IsGameWindowLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   g_video = false;
 }
 
@@ -178,6 +181,7 @@ bool CreateGameWindow(const std::string& caption_sjis, int client_width, int cli
   g_window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, client_width,
                               client_height, SDL_WINDOW_HIDDEN);
   if (!g_window) ReportFailure("window", std::string("cannot be created: ") + SDL_GetError());
+  else WatchX11Window(g_window);
   g_minimized = false;
   g_covers_desktop = false;
   return g_window != nullptr;
@@ -185,11 +189,13 @@ bool CreateGameWindow(const std::string& caption_sjis, int client_width, int cli
 
 void DestroyGameWindow() {
   ShutdownPresenter();
-  if (g_window) SDL_DestroyWindow(g_window);
+  // A lost window is left to the process's end: hiding it waits for an answer that never comes.
+  if (g_window && !IsGameWindowLost()) SDL_DestroyWindow(g_window);
   g_window = nullptr;
 }
 
 bool HasGameWindow() { return g_window != nullptr; }
+bool IsGameWindowLost() { return X11WindowLost(); }
 void* GameWindowHandle() { return g_window; }
 
 void SetGameWindowCaption(const std::string& caption_sjis) {
@@ -274,6 +280,12 @@ bool PollEvent(PlatformEvent* ev) {
     }
   }
   if (!g_video) return false;
+  if (IsGameWindowLost() && !g_lost_told) {
+    g_lost_told = true;
+    *ev = PlatformEvent{};
+    ev->type = EventType::Close;
+    return true;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (Translate(e, ev)) {
@@ -285,6 +297,7 @@ bool PollEvent(PlatformEvent* ev) {
 }
 
 bool TakeCloseEvent() {
+  if (IsGameWindowLost()) return true;
   {
     std::lock_guard<std::mutex> guard(g_inject_lock);
     for (auto it = g_injected.begin(); it != g_injected.end(); ++it) {

@@ -36,6 +36,9 @@ bool IsVideoAvailable();
 bool CreateGameWindow(const std::string& caption_sjis, int client_width, int client_height);
 void DestroyGameWindow();
 bool HasGameWindow();
+// The window system lost the window (an X error or a broken connection): the game ends as
+// a close does, without asking. It comes as one Close event.
+bool IsGameWindowLost();
 // The window system's handle of the game window (nullptr when none).
 void* GameWindowHandle();
 void SetGameWindowCaption(const std::string& caption_sjis);

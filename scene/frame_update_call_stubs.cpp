@@ -4,7 +4,6 @@
 
 #include "core/baked_objects.h"
 #include "media/file_movie.h"
-#include "media/sound_lines.h"
 #include "scene/anime_slots.h"
 #include "scene/characters.h"
 #include "screens/change_menu.h"
@@ -17,7 +16,6 @@ int SelectBackgroundVariant(int) { return -1; }
 bool StepSystemMenuFade() { return true; }
 bool TickAnimeObjects() { return true; }
 void ClearAnimeObjects() {}
-bool PollSoundLines() { return true; }
 void SetMovieCopyMode(int) {}
 void ReleaseFileMovie() {}
 bool WatchMovieThread() { return false; }

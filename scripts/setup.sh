@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config git
-  libsdl2-dev
+  libsdl2-dev libx11-dev xvfb
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libvorbis-dev libogg-dev
   libjpeg62-turbo-dev

@@ -46,3 +46,18 @@ struct BackgroundSoundSlotsRecord {
 };
 static_assert(sizeof(BackgroundSoundSlotsRecord) == 1376);
 inline BackgroundSoundSlotsRecord BackgroundSoundSlots{};
+
+constexpr int kSoundLineCount = 5;
+constexpr int kSoundLineCandidates = 32;
+constexpr int kSoundLineNameBytes = 48;
+
+// One sound line: candidate samples of one file that the line picks from at random.
+struct SoundLineRecord {
+  int32_t Candidates[kSoundLineCandidates];  // entry numbers, from slot 0 up
+  char Name[kSoundLineNameBytes];            // the file name (cp932, zero-terminated)
+  int32_t OneShot;                           // non-zero: a raw-PCM sample plays once
+  int32_t Count;                             // candidates; 0 = the line is idle
+  uint8_t Kind;                              // 0 Ogg entry of "snd\" + Name, else raw PCM of Name
+  int32_t Last;                              // the candidate picked last
+};
+inline SoundLineRecord SoundLines[kSoundLineCount]{};

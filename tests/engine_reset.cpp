@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "media/background_sounds.h"
+#include "media/sound_lines.h"
 #include "platform/presenter.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -61,7 +63,7 @@ class StartValues {
     Keep(CursorPosition, HoveredButton, ClickGuard, EnterRepeatCount, KeysReleased, ChoiceKeyIndex,
          JumpTargetScript, OptionReturn, ConfirmBoxKind, ConfirmBoxReturnMode);
     // Sound.
-    Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots);
+    Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots, SoundLines);
     // Screen effects, the slideshow and timed choices.
     Keep(NegaState, NegaLevel, NegaStep, NegaRulePicture, SlideshowRunning, ScreenEffectActive,
          ChoiceTimeLimit, LastFrameUpdateMs);
@@ -101,6 +103,8 @@ const StartValues kStartValues;
 }  // namespace
 
 void ResetEngineForTest() {
+  for (int line = 0; line < kSoundLineCount; ++line) StopSoundLine(line);
+  ReleaseBackgroundSounds();
   FreeCharacterLayers();
   FreeBaseFaceCharacters();
   FreeNameWindow();

@@ -1,7 +1,8 @@
 // One reset of the engine for the tests.
 #pragma once
 
-// Puts the engine back as the program starts: ResetGameState, then every shared record
+// Puts the engine back as the program starts: the sound lines' and background sounds'
+// buffers released, ResetGameState, then every shared record
 // of the state layer that it leaves (flags, counters, read marks, unlocks, LCount, the
 // settings, the message history and window records, the part tables, the input, sound,
 // display, movie and scene state, the script position and call frame) to the value it

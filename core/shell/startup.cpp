@@ -132,7 +132,7 @@ bool ShutdownEngine() {
   CloseJpegMovie();
   FreeSaveMenu();
   if (Rec(kRecBackground).State & kStateLoopingMovie) Rec(kRecBackground).State &= ~kStateLoopingMovie;
-  for (int line = 0; line < 5; ++line) StopSoundLine(line);
+  for (int line = 0; line < kSoundLineCount; ++line) StopSoundLine(line);
   ShutdownSound();
   SaveSystemFiles();
   StopRenderThread();

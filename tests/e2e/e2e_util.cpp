@@ -1,7 +1,10 @@
 #include "tests/e2e/e2e_util.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/png_io.h"
@@ -36,3 +39,29 @@ FramePicture ReadFramePng(const std::string& path) {
 }
 
 FramePicture ReadTurnFrame(const std::string& dir, int turn) { return ReadFramePng(FramePath(dir, turn)); }
+
+WavSound ReadWavFile(const std::string& path) {
+  WavSound w;
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return w;
+  w.channels = info.channels;
+  w.rate = info.samplerate;
+  w.frames = info.frames;
+  w.samples.resize(size_t(info.frames) * size_t(info.channels));
+  sf_readf_short(f, w.samples.data(), info.frames);
+  sf_close(f);
+  return w;
+}
+
+double WindowRms(const WavSound& s, int side, double from, double to) {
+  const size_t frames = s.samples.size() / 2;
+  const size_t a = size_t(std::max(0.0, from) * 44100), b = std::min(frames, size_t(std::max(0.0, to) * 44100));
+  if (b <= a) return 0;
+  double sum = 0;
+  for (size_t i = a; i < b; ++i) {
+    const double v = s.samples[2 * i + size_t(side)];
+    sum += v * v;
+  }
+  return std::sqrt(sum / double(b - a));
+}

@@ -23,3 +23,15 @@ struct FramePicture {
 FramePicture ReadFramePng(const std::string& path);
 // The frame of a turn written in `dir`.
 FramePicture ReadTurnFrame(const std::string& dir, int turn);
+
+// A captured WAV: interleaved 16-bit samples.
+struct WavSound {
+  int channels = 0;
+  int rate = 0;
+  int64_t frames = 0;
+  std::vector<int16_t> samples;
+};
+// Reads a WAV file (empty when it does not open).
+WavSound ReadWavFile(const std::string& path);
+// RMS of one side (0 left, 1 right) of a stereo sound between two times in seconds.
+double WindowRms(const WavSound& s, int side, double from, double to);

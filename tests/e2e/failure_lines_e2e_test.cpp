@@ -97,6 +97,7 @@ TEST(E2eFailureLines, TheGameWithoutADisplaySaysSoAndFails) {
   CopyDemoGame(game.string());
   const ProgramResult r = RunProgram({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
                                       "SDL_VIDEODRIVER", "-C", game.string(), "SDL_AUDIODRIVER=dummy",
+                                      "XDG_RUNTIME_DIR=" + root.path(),
                                       std::string(VNRT_BINARY_DIR) + "/vnrt"});
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_NE(r.err.find("vnrt: display: none found"), std::string::npos) << r.err;

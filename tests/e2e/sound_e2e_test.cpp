@@ -1,7 +1,6 @@
 // What is heard: the sound commands driven turn by turn on the virtual clock with the
 // mix captured to a WAV file, and the headless runner's capture of a packed game.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <filesystem>
@@ -19,62 +18,16 @@
 #include "script/command_table.h"
 #include "script/executor.h"
 #include "script/sound_commands.h"
+#include "tests/e2e/e2e_util.h"
 #include "tests/engine_reset.h"
 #include "tests/media/sound_fixture.h"
 
 namespace {
-std::vector<int16_t> ReadWav(const std::string& path, SF_INFO* info) {
-  *info = {};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, info);
-  if (!f) return {};
-  std::vector<int16_t> s(size_t(info->frames) * size_t(info->channels));
-  sf_readf_short(f, s.data(), info->frames);
-  sf_close(f);
-  return s;
-}
-
-// RMS of one side between two times (seconds).
-double WindowRms(const std::vector<int16_t>& s, int side, double from, double to) {
-  return SideRms(s, side, size_t(from * 44100), size_t(to * 44100));
-}
-
-class SndE2e : public testing::Test {
+// Each turn the music fade, then the mix.
+class SndE2e : public SoundCaptureFixture {
  protected:
-  void SetUp() override {
-    SoundFixtureGame(dir_.path());
-    cwd_ = std::make_unique<ScopedWorkingFolder>(dir_.path());
-    UseVirtualClock(true);
-    SetMessageBoxMode(MessageBoxMode::Record);
-    SetFocusOverride(1);
-    ResetEngineForTest();
-    ApplyBuiltInSettings();
-    SetAudioCaptureFile(dir_ / "heard.wav");
-    ASSERT_TRUE(CreateSoundDevice());
-  }
-  void TearDown() override {
-    SetAudioCaptureFile("");
-    SetAudioOutput(AudioOutput::Device);
-    SetFocusOverride(-1);
-    ResetEngineForTest();
-    cwd_.reset();
-    UseVirtualClock(false);
-  }
-  static void SoundFixtureGame(const std::string& dir);
-  // Logic turns of 33 ms up to `until` seconds after the start: the fade, then the mix.
-  void RunUntil(double until) {
-    while (double(NowMs() - start_) < until * 1000) {
-      AdvanceVirtualClock(33);
-      TickBgmFade();
-      RenderAudioToClock();
-    }
-  }
-
-  TempDir dir_;
-  std::unique_ptr<ScopedWorkingFolder> cwd_;
-  uint32_t start_ = 0;
+  void Turn() override { TickBgmFade(); }
 };
-
-void SndE2e::SoundFixtureGame(const std::string& dir) { SoundFixture::BuildGame(dir); }
 }  // namespace
 
 TEST_F(SndE2e, MusicVoiceEffectAndStopsAreHeardAsTheySay) {
@@ -98,11 +51,10 @@ TEST_F(SndE2e, MusicVoiceEffectAndStopsAreHeardAsTheySay) {
   RunUntil(7.0);
   ShutdownSound();
 
-  SF_INFO info;
-  std::vector<int16_t> s = ReadWav(dir_ / "heard.wav", &info);
-  ASSERT_EQ(info.channels, 2);
-  ASSERT_EQ(info.samplerate, 44100);
-  ASSERT_GE(info.frames, 7 * 44100 - 2000);
+  const WavSound s = ReadWavFile(dir_ / "heard.wav");
+  ASSERT_EQ(s.channels, 2);
+  ASSERT_EQ(s.rate, 44100);
+  ASSERT_GE(s.frames, 7 * 44100 - 2000);
   const double full = 0.5 * 32767 / std::sqrt(2.0);  // RMS of the sources
   // Level 10 music at -15 dB on both sides.
   EXPECT_NEAR(WindowRms(s, 0, 0.1, 0.9), full * 0.17783, full * 0.17783 * 0.08);
@@ -140,15 +92,14 @@ TEST(SndRunner, CapturesThePackedGamesSound) {
   ASSERT_TRUE(std::filesystem::exists(game + "/data05.odn"));
   ProgramResult r = RunProgram({VNRT_RUN_PATH, "--turns", "30", "--audio", out / "heard.wav", game});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  SF_INFO info;
-  std::vector<int16_t> s = ReadWav(out / "heard.wav", &info);
-  ASSERT_EQ(info.channels, 2);
+  const WavSound s = ReadWavFile(out / "heard.wav");
+  ASSERT_EQ(s.channels, 2);
   // The turns' worth of sound, from the device's start to the last turn.
-  EXPECT_GE(info.frames, 28 * 33 * 44100 / 1000);
-  EXPECT_LE(info.frames, 32 * 33 * 44100 / 1000);
+  EXPECT_GE(s.frames, 28 * 33 * 44100 / 1000);
+  EXPECT_LE(s.frames, 32 * 33 * 44100 / 1000);
   // Nothing in the game asks for a sound yet: silent.
-  EXPECT_EQ(SideRms(s, 0), 0.0);
-  EXPECT_EQ(SideRms(s, 1), 0.0);
+  EXPECT_EQ(SideRms(s.samples, 0), 0.0);
+  EXPECT_EQ(SideRms(s.samples, 1), 0.0);
 }
 
 // A scripted game through the runner: one statement a turn, music, a voice panned left
@@ -181,9 +132,8 @@ TEST(SndRunner, AScriptedGameIsHeardAsItsCommandsSay) {
   std::string game = PackFixture(src.path(), out / "game");
   ProgramResult r = RunProgram({VNRT_RUN_PATH, "--turns", "110", "--audio", out / "heard.wav", game});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  SF_INFO info;
-  std::vector<int16_t> s = ReadWav(out / "heard.wav", &info);
-  ASSERT_EQ(info.channels, 2);
+  const WavSound s = ReadWavFile(out / "heard.wav");
+  ASSERT_EQ(s.channels, 2);
   auto turns = [&](int side, int from, int to) { return WindowRms(s, side, from * 0.033, to * 0.033); };
   const double full = 0.5 * 32767 / std::sqrt(2.0);
   // Level 10 music at -15 dB on both sides.

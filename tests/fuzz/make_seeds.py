@@ -84,3 +84,9 @@ for family in range(5):
     put('sound_archive', 'voice%d' % family, bytes([family, 0]) + arch)
 put('sound_archive', 'pcm', bytes([5, 0x10]) + b'YYYYYYYY' b'00000028qqqqqqqq0000002cqqqqqqqq' b'\x01\x02\x03\x04')
 put('sound_archive', 'bigpcm', bytes([0, 0]) + b'XXXXXXXX' b'000000380fffffe0zzzzzzzz0000003b00000000zzzzzzzz' b'ABC')
+# Sound lines and background sounds: the same one-entry archive on every channel, and a
+# hand-made raw line file of two entries.
+for channel in (0, 2, 3):
+    put('sound_lines', 'ogg%d' % channel, bytes([channel, 0, 0, 1, 0]) + arch)
+put('sound_lines', 'pcm', bytes([1, 0, 1, 2, 0]) + b'YYYYYYYY' b'00000038qqqqqqqq00000040qqqqqqqq'
+    b'00000044qqqqqqqq' b'\x01\x02\x03\x04\x05\x06\x07\x08' b'\x10\x20\x30\x40')

@@ -13,6 +13,7 @@
 #include "scene/message_text.h"
 #include "media/sound_device.h"
 #include "media/sound_dispatcher.h"
+#include "media/sound_lines.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/system.h"
@@ -92,24 +93,53 @@ void SoundFixture::BuildGame(const std::string& dir) {
     WriteArchiveFile(dir + "/" + name, archive);
 }
 
-void SoundFixture::SetUp() {
-  BuildGame(dir_.path());
-  cwd_ = std::make_unique<ScopedWorkingFolder>(dir_.path());
+namespace {
+// The fixture game in the working folder and the engine at rest on the virtual clock,
+// with the sound going to `output`.
+void StartSoundEngine(const std::string& dir, std::unique_ptr<ScopedWorkingFolder>* cwd, AudioOutput output) {
+  SoundFixture::BuildGame(dir);
+  *cwd = std::make_unique<ScopedWorkingFolder>(dir);
   UseVirtualClock(true);
-  SetAudioOutput(AudioOutput::Manual);
+  if (output == AudioOutput::Capture) SetAudioCaptureFile(dir + "/heard.wav");
+  else SetAudioOutput(output);
   SetMessageBoxMode(MessageBoxMode::Record);
   SetFocusOverride(1);
   ResetEngineForTest();
   ApplyBuiltInSettings();
+}
+
+void StopSoundEngine(std::unique_ptr<ScopedWorkingFolder>* cwd) {
+  for (int line = 0; line < kSoundLineCount; ++line) StopSoundLine(line);
+  ShutdownSound();
+  SetAudioCaptureFile("");
+  SetAudioOutput(AudioOutput::Device);
+  SetFocusOverride(-1);
+  ResetEngineForTest();
+  cwd->reset();
+  UseVirtualClock(false);
+}
+}  // namespace
+
+void SoundFixture::SetUp() {
+  StartSoundEngine(dir_.path(), &cwd_, AudioOutput::Manual);
   GameMode = kModeStory;
   ASSERT_TRUE(CreateSoundDevice());
 }
 
-void SoundFixture::TearDown() {
-  ShutdownSound();
-  SetAudioOutput(AudioOutput::Device);
-  SetFocusOverride(-1);
-  ResetEngineForTest();
-  cwd_.reset();
-  UseVirtualClock(false);
+void SoundFixture::TearDown() { StopSoundEngine(&cwd_); }
+
+void SoundCaptureFixture::SetUp() {
+  StartSoundEngine(dir_.path(), &cwd_, AudioOutput::Capture);
+  ASSERT_TRUE(CreateSoundDevice());
+  start_ = NowMs();
+}
+
+void SoundCaptureFixture::TearDown() { StopSoundEngine(&cwd_); }
+
+void SoundCaptureFixture::RunUntil(double until) {
+  while (double(NowMs() - start_) < until * 1000) {
+    AdvanceVirtualClock(33);
+    Turn();
+    RenderAudioToClock();
+  }
 }

@@ -41,3 +41,18 @@ class SoundFixture : public testing::Test {
   TempDir dir_;
   std::unique_ptr<ScopedWorkingFolder> cwd_;
 };
+
+// The sound fixture game with the mix captured to heard.wav on the virtual clock.
+class SoundCaptureFixture : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& rel) const { return dir_ / rel; }
+  // Logic turns of 33 ms up to `until` seconds after start_: the clock, Turn(), the mix.
+  void RunUntil(double until);
+  virtual void Turn() {}
+
+  TempDir dir_;
+  std::unique_ptr<ScopedWorkingFolder> cwd_;
+  uint32_t start_ = 0;
+};
