@@ -1,9 +1,7 @@
 // Stand-ins for input pieces that are not built yet.
 #include "core/game_state.h"
 #include "input/confirm_box.h"
-#include "input/pointer_input.h"
 
-void OnWheelAdvance() {}
 void DrawConfirmBox() {}
 // Stand-in: the question is only noted; the quit box (kind 2) answers Yes at once.
 void OpenConfirmBox(int kind, int) {

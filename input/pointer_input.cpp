@@ -14,6 +14,7 @@
 #include "core/display_modes.h"
 #include "input/confirm_box.h"
 #include "input/mode_input.h"
+#include "input/pointer_internal.h"
 #include "input/pointer_stubs.h"
 #include "input/save_files.h"
 #include "input/story_pointer.h"
@@ -42,10 +43,7 @@
 
 namespace {
 constexpr uint32_t kClickGuardMs = 200;
-// Hover indices of the bar buttons lie apart from the choice rows' indices.
-constexpr int32_t kBarHoverBase = 100;
-
-
+}  // namespace
 
 bool BarShown() { return Rec(kRecButtonBar).State != 0; }
 bool WindowShown() { return Rec(kRecWindow).State != 0; }
@@ -56,18 +54,20 @@ bool Enabled(int k) { return WindowLayout[k].Kind != 0; }
 
 const MessageRecord& ViewedRecord() { return MessageHistory[std::clamp(HistoryCursor, 0, kMessageBacklogEnd)]; }
 
+namespace {
 bool PictureFullScreen() { return FullScreen != 0 && Direct3DPresent != 0; }
+}  // namespace
 
 bool HitButton(int k, int x, int y, float s) {
   const PartRecord& b = WindowLayout[k];
   return Enabled(k) && HitRect(x, y, b.X, b.Y, b.Width, b.Height, s);
 }
 
-// Raw integer rectangle, edges included.
 bool HitRaw(int x, int y, int64_t rx, int64_t ry, int64_t rw, int64_t rh) {
   return rx <= x && x <= rx + rw && ry <= y && y <= ry + rh;
 }
 
+namespace {
 bool CurrentMessageUnread() {
   if (ScriptNumber < 0 || ScriptNumber >= kReadMarkScripts || MessageIndex < 0 ||
       MessageIndex >= kReadMarksPerScript)
@@ -75,16 +75,17 @@ bool CurrentMessageUnread() {
   return ReadMarkTable[ScriptNumber * kReadMarksPerScript + MessageIndex] != 1;
 }
 
-void PlayHoverSound() { PlaySoundByCode(kSoundHover, 7); }
+}  // namespace
 
-// The hover sound when the element differs from the last one.
+void PlayHoverSound() { PlaySoundByCode(kSoundHover, 7); }
+void PlayChooseSound() { PlaySoundByCode(kSoundChoose, 9); }
+
 void NoteHovered(int32_t index) {
   if (index == HoveredButton) return;
   PlayHoverSound();
   HoveredButton = index;
 }
 
-// The highlight record takes a button's place, hover cell and size.
 void LightButton(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h) {
   TransitionRecord& r = Rec(kRecButtonHighlight);
   r.X = x;
@@ -101,6 +102,8 @@ void LightLayoutButton(int k) {
   const PartRecord& b = WindowLayout[k];
   LightButton(b.X, b.Y, b.AltSourceX, b.AltSourceY, b.Width, b.Height);
 }
+
+namespace {
 
 // The page advance after the last click of a complete page.
 void RunPageAdvance() {
@@ -198,6 +201,32 @@ void HoverHistory(int x, int y, float s) {
 
 }  // namespace
 
+void ToggleSkip() {
+  SkipFlag = SkipFlag ? 0 : 1;
+  AutoFlag = 0;
+  NotifyModeChange(GetMainWindow(), 0x800);
+}
+
+void ToggleAuto() {
+  AutoFlag = AutoFlag ? 0 : 1;
+  SkipFlag = 0;
+  NotifyModeChange(GetMainWindow(), 0x800);
+}
+
+void HideWindow(int32_t mode) {
+  PreviousGameMode = mode;
+  GameMode = kModeWindowHidden;
+  NotifyModeChange(GetMainWindow(), 0x800);
+}
+
+void QuickSaveFromBar() {
+  QuickSavePresent = 1;
+  Rec(kRecQuickSaveMessage).Id = 1;
+  SaveGameToFile("data\\save99.odn");
+  Rec(kRecQuickSaveNotice).State = 1;
+  Rec(kRecQuickSaveNotice).Level = 255;
+}
+
 namespace {
 void LeaveHistoryByClick() {
   SceneLockGuard lock;
@@ -225,24 +254,6 @@ void HistoryLeftClick(int x, int y, float s) {
     return;
   }
   LeaveHistoryByClick();
-}
-
-void ToggleSkip() {
-  SkipFlag = SkipFlag ? 0 : 1;
-  AutoFlag = 0;
-  NotifyModeChange(GetMainWindow(), 0x800);
-}
-
-void ToggleAuto() {
-  AutoFlag = AutoFlag ? 0 : 1;
-  SkipFlag = 0;
-  NotifyModeChange(GetMainWindow(), 0x800);
-}
-
-void HideWindow(int32_t mode) {
-  PreviousGameMode = mode;
-  GameMode = kModeWindowHidden;
-  NotifyModeChange(GetMainWindow(), 0x800);
 }
 
 void OpenChartFromBar() {
@@ -307,13 +318,7 @@ void StoryLeftClick(int32_t mode, int x, int y, float s) {
   }
   if (QuickSaveEnabled()) {
     if (layout && window && HitButton(kLayoutQuickSave, x, y, s)) {
-      act([] {
-        QuickSavePresent = 1;
-        Rec(kRecQuickSaveMessage).Id = 1;
-        SaveGameToFile("data\\save99.odn");
-        Rec(kRecQuickSaveNotice).State = 1;
-        Rec(kRecQuickSaveNotice).Level = 255;
-      });
+      act(QuickSaveFromBar);
       return;
     }
     if (layout && window && QuickSavePresent && HitButton(kLayoutQuickLoad, x, y, s)) {

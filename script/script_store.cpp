@@ -93,10 +93,11 @@ uint8_t IsAdvScriptSet() { return AdvSetActive; }
 
 bool JumpToScript(int n) {
   const ScriptSetData& set = ActiveSet();
-  if (set.Bytes == nullptr || set.Bytes != ActiveSetBase) return true;
+  if (set.Bytes == nullptr || set.Bytes != ActiveSetBase) return false;
   const TextDirectory dir{set.EntryCount, set.Body, set.DirectoryEnded != 0};
   size_t start = 0;
-  if (FindTextEntry(set.Bytes, set.Size, dir, n, &start)) ScriptCursor = set.Bytes + start;
+  if (!FindTextEntry(set.Bytes, set.Size, dir, n, &start)) return false;
+  ScriptCursor = set.Bytes + start;
   return true;
 }
 

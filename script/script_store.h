@@ -51,7 +51,8 @@ void InstallScriptSets(const char* system, size_t system_size, const char* adv, 
 // scan that finds no mark leaves the cursor at the end of the set.
 bool SelectScriptSet(int adventure);
 uint8_t IsAdvScriptSet();
-// The cursor to the start of script n; a number not in the directory changes nothing.
+// The cursor to the start of script n; a number not in the directory changes nothing
+// (false then).
 bool JumpToScript(int n);
 // Past the next n '%' marks (one under the cursor counts); n <= 0: nothing.
 bool SkipStatements(int n);

@@ -8,3 +8,5 @@
 bool StepViewBack(int unused);
 // The fast run to the end of a view stretch.
 bool RunViewSkip();
+// On to the next recorded view; false when there is none.
+bool StepViewForward();

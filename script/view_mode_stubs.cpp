@@ -3,3 +3,4 @@
 
 bool StepViewBack(int) { return false; }
 bool RunViewSkip() { return true; }
+bool StepViewForward() { return true; }

@@ -6,6 +6,7 @@
 // Screen objects of a button choice: buttons 0 to 3 (Kind is the button's state: 0 hidden,
 // 1 shown, 4 leaving), the countdown bar and its frame.
 constexpr int kChoiceButtonCount = 4;
+constexpr int32_t kChoiceButtonLeaving = 4;
 constexpr int kObjChoiceBar = 4;
 constexpr int kObjChoiceBarFrame = 5;
 // The countdown bar's fields: Kind its state (1 counting, 16 run out, 2 handled, 4 leaving),

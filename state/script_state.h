@@ -58,6 +58,9 @@ enum CommandResult : int {
 // Set by System_Skip(0): commands that honour it play their sounds and effects even while skipping.
 inline uint8_t SkipForbidden = 0;
 
+// The script a menu jump left (the view mode returns to it); also a load's slot.
+inline int32_t LoadTargetSlot = 0;
+
 // A view stretch is to be run to its end by the next click.
 inline uint8_t ViewSkipPending = 0;
 

@@ -49,5 +49,7 @@ inline uint8_t ModeFlag = 1;
 inline uint8_t TextShadow = 1;
 inline uint8_t MovieHideMenu = 0;
 inline uint8_t MovieRepeat = 1;
+// Set once SetOptionSetup has prepared the option screen.
+inline uint8_t OptionScreenSetUp = 0;
 inline int32_t QuickSavePresent = 0;
 inline int32_t FullLogEnabled = 0;

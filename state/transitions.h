@@ -31,6 +31,7 @@ constexpr int kRecHoverHighlight = 7;
 constexpr int kRecNamePlate = 8;
 // The screen objects of the menus and the movie control bar.
 constexpr int kRecScreenObjects = 9;
+constexpr int kRecMovieControlBar = kRecScreenObjects;
 constexpr int kRecScreenFade = 10;
 // The animation slots' picture and the menu block a load rebuilds.
 constexpr int kRecAnimeSlots = 11;

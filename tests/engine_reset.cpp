@@ -44,7 +44,7 @@ class StartValues {
     // The settings.
     Keep(SoundSettings, BgsSettings, FullScreen, AltTabAllowed, AutoSpeed, ReadTextMode, TextSpeed,
          EffectsSimple, SkipReadOnly, AutoWaitVoice, VoiceContinue, ModeFlag, TextShadow, MovieHideMenu,
-         MovieRepeat, QuickSavePresent, FullLogEnabled);
+         MovieRepeat, OptionScreenSetUp, QuickSavePresent, FullLogEnabled);
     // The message records and the window.
     Keep(MessageHistory, HistoryCursor, WaitCellList, NameTemplateLoaded, WindowOptionFlag, WindowIconRecord,
          ScriptFontPosition, CellWidthLayout, MessageBackup, PendingName, NameWindowSettings, MessageCellText);
@@ -55,7 +55,7 @@ class StartValues {
     // The script's variables, position and flow state.
     Keep(FlagTable, CountTable, LCountTable, ReadMarkTable, OmakeTable, ScriptNumber, StatementCount,
          MessageIndex, SystemLocked, SaveTitle, FakePoint, PendingStatementCount, PageEndFlags, AutoDelay,
-         SkipForbidden, ViewSkipPending, BackgroundPictureShown,
+         SkipForbidden, ViewSkipPending, LoadTargetSlot, BackgroundPictureShown,
          RandomPickList, RandomPickCount, AdvSetActive, CallFrame);
     // Movies.
     Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime, LastMoviePath, RandmizeHistory,

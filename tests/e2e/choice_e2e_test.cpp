@@ -1,6 +1,6 @@
-// The demo's choices read back as unlock entries from data\Flag.odn: the timed text choice
-// and the countdown left alone take the branches behind their last options; the clicks
-// pick the custom window's fourth window.
+// The demo's choices read back as unlock entries from data\Flag.odn: the clicks pick the
+// plain question's fourth row; the timed text choice and the countdown left alone take the
+// branches behind their last options; the clicks pick the custom window's fourth window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,13 +25,16 @@ std::vector<uint8_t> FlagsAfterDemo(int turns) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 // Unlock group g of bank 0: eight entries a byte, three banks a group.
-constexpr size_t kUnlockGroup0 = 65536, kUnlockGroup1 = 65536 + 3;
+constexpr size_t kUnlockGroup0 = 65536, kUnlockGroup1 = 65536 + 3, kUnlockGroup2 = 65536 + 6;
 }  // namespace
 
 TEST(ChoiceE2e, TheDemosChoicesTakeTheirBranches) {
   const auto before = FlagsAfterDemo(60), after = FlagsAfterDemo(4000);
   ASSERT_EQ(before.size(), 65920u);
   ASSERT_EQ(after.size(), 65920u);
+  // Entries 13 to 16: the plain question's fourth row (y 600 lies on row 3 at 1024 wide).
+  EXPECT_EQ((before[kUnlockGroup1] ^ after[kUnlockGroup1]) & 0xE0, 0x00);
+  EXPECT_EQ((before[kUnlockGroup2] ^ after[kUnlockGroup2]) & 0x01, 0x01);
   // Entry 5: the timed text choice's branch behind its last answer.
   EXPECT_EQ((before[kUnlockGroup0] ^ after[kUnlockGroup0]) & 0xE0, 0x20);
   // Entry 8: the countdown's branch behind its last button (not 6 or 7).
