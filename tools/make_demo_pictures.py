@@ -8,6 +8,8 @@ import os
 import struct
 import zlib
 
+from demo_glyphs import draw_text
+
 W, H = 1024, 768
 
 
@@ -162,6 +164,13 @@ def plate(w, h, colour, marks, mark=(255, 255, 255, 255)):
     return rows
 
 
+def name_plate(name, colour):
+    """A speaker's name written in `colour` on a clear 256 x 32 plate."""
+    rows = [bytearray(4 * 256) for _ in range(32)]
+    draw_text(rows, 24, 4, name, 24, colour)
+    return [bytes(r) for r in rows]
+
+
 def characters():
     """The character pictures: plain slots and tracks (data01 1-3, 10-13), composite
     bodies and faces (data01 20-25), the base and face archive and the name archive."""
@@ -189,8 +198,8 @@ def characters():
     write_png(os.path.join(rle, "chara.odn", "1.png"), 96, 96,
               face((255, 200, 200), cx=48, cy=48, r=46, w=96, h=96), True)
     write_png(os.path.join(rle, "name.odn", "0.png"), 256, 32, plate(256, 32, (40, 40, 90, 160), 0), True)
-    write_png(os.path.join(rle, "name.odn", "1.png"), 256, 32, plate(256, 32, (0, 0, 0, 0), 2, (250, 150, 180, 255)), True)
-    write_png(os.path.join(rle, "name.odn", "2.png"), 256, 32, plate(256, 32, (0, 0, 0, 0), 3, (150, 230, 160, 255)), True)
+    write_png(os.path.join(rle, "name.odn", "1.png"), 256, 32, name_plate("花子", (250, 150, 180, 255)), True)
+    write_png(os.path.join(rle, "name.odn", "2.png"), 256, 32, name_plate("太郎", (150, 230, 160, 255)), True)
 
 
 def button():

@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_demo_pictures import W, H, write_png  # noqa: E402
+from make_demo_pictures import W, H, name_plate, write_png  # noqa: E402
 
 CLEAR = bytes(4)
 
@@ -79,10 +79,9 @@ def name_sheet():
     rows = [bytearray(CLEAR * w) for _ in range(h)]
     for y in range(32):
         rows[y][0:4 * 256] = bytes((40, 60, 140, 220)) * 256
-    # Name 1: three bright bars standing for the written name.
-    for y in range(32 + 8, 32 + 26):
-        for x0 in (24, 56, 88):
-            rows[y][4 * x0:4 * (x0 + 20)] = bytes((255, 240, 200, 255)) * 20
+    # Name 1: the first speaker's name.
+    for y, line in enumerate(name_plate("花子", (255, 240, 200, 255))):
+        rows[32 + y][0:len(line)] = line
     return w, h, [bytes(r) for r in rows]
 
 
