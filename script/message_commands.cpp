@@ -26,6 +26,7 @@
 #include "script/flow_commands.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
+#include "script/skip_commands.h"
 #include "script/variables.h"
 #include "screens/screen_definition.h"
 #include "screens/save_menu.h"
@@ -217,7 +218,10 @@ void PageRevealSpeed(TransitionRecord& text, int n) {
   }
 }
 
-int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32_t first, const char* source) {
+// `fast_forward`: the page shown whole at once, the script's wait left as it is, no
+// sound effect kept, the default text origin unless the layout gives one, no box.
+int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32_t first, const char* source,
+                   bool fast_forward = false) {
   char text[sizeof(MessageRecord::Text)] = {};
   std::strncpy(text, source, sizeof text - 1);
   int n = 0;
@@ -234,9 +238,11 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
     m.VoiceNumber = keep.VoiceNumber;
     m.VoiceChannel = keep.VoiceChannel;
     m.VoiceArgument = keep.VoiceArgument;
-    m.SoundEffect = keep.SoundEffect;
-    m.EffectRotation = keep.EffectRotation;
-    PlaceTextOrigin(true);
+    if (!fast_forward) {
+      m.SoundEffect = keep.SoundEffect;
+      m.EffectRotation = keep.EffectRotation;
+    }
+    PlaceTextOrigin(!fast_forward);
     if (kind != 0) {
       CellWidthLayout = 1;
       std::memset(m.CellWidths, 0, sizeof m.CellWidths);
@@ -256,9 +262,15 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
       r.Rate = 0;
       r.Height = 0;
       r.State = 0x40;
-      CurrentTransition = kRecText;
-      ScriptRuns = 0;
-      if (SkipTestHolds()) {
+      if (!fast_forward) {
+        CurrentTransition = kRecText;
+        ScriptRuns = 0;
+      }
+      if (fast_forward) {
+        r.State = 1;
+        r.Rate = n;
+        r.Width = 1;
+      } else if (SkipTestHolds()) {
         CurrentTransition = 0;
         r.State = 1;
         r.Rate = n;
@@ -294,6 +306,15 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
       }
       return 1;
     }
+  }
+  if (fast_forward) {
+    TransitionRecord& r = Rec(kRecText);
+    r.Id = 0;
+    r.Level = 255;
+    r.Rate = 0;
+    r.Height = 0;
+    r.State = 1;
+    return 1;
   }
   // A page without cells: the box (frames go on while it is open), and the script goes on.
   SceneLockRelease free_scene;
@@ -362,6 +383,36 @@ void ShiftMessageHistoryForRestore() {
 
 int Cmd_SetMessage(const ScriptArgs& a) {
   return SetMessagePage(a.a[0], a.a[1], a.a[2], a.a[3], a.a[4], a.s[0]);
+}
+
+int Skip_SetMessage(const ScriptArgs& a) {
+  return SetMessagePage(a.a[0], a.a[1], a.a[2], a.a[3], a.a[4], a.s[0], true);
+}
+
+// The text joined to the page and shown whole; no return to the SetAddLoadPos mark.
+int Skip_AddMessage(const ScriptArgs& a) {
+  SceneLockGuard lock;
+  std::memset(WaitCellList, 0, sizeof WaitCellList);
+  char joined[kJoinedTextSize] = {};
+  const bool empty = MessageHistory[0].Text[0] == 0;
+  const char* base = MessageHistory[empty ? 1 : 0].Text;
+  if (empty && MessageIndex > 0) MessageIndex -= 1;
+  const size_t used = strnlen(base, sizeof joined - 1);
+  std::memcpy(joined, base, used);
+  const size_t more = strnlen(a.s[0], std::min(sizeof joined - 1 - used, sizeof a.s[0]));
+  std::memcpy(joined + used, a.s[0], more);
+  if (empty) std::memmove(&MessageHistory[0], &MessageHistory[1], sizeof(MessageRecord) * kMessageBacklogEnd);
+  const int n = LayOutPage(joined);
+  TransitionRecord& r = Rec(kRecText);
+  r.SourceY = n;
+  r.Id = 0;
+  r.Level = 255;
+  r.State = 1;
+  r.Width = 1;
+  r.Rate = n;
+  SetMessageText(&MessageHistory[0], joined);
+  BuildMessageCellText(MessageHistory[0].Text);
+  return 0;
 }
 
 int Cmd_AddMessage(const ScriptArgs& a) {
@@ -521,11 +572,15 @@ int Cmd_LoadNameTemplate(const ScriptArgs& a) {
   return 0;
 }
 
-int Cmd_SetBuffer(const ScriptArgs& a) {
-  if (Rec(kRecBackgroundChange).Id == 1 && a.a[0] == 1) return 1;
+int Skip_SetBuffer(const ScriptArgs& a) {
   Rec(kRecBackgroundChange).Id = a.a[0];
   if (LayerImage0 && LayerMask0) LoadRgbaImage(a.a[0], LayerImage0, LayerMask0, ScreenWidth, ScreenHeight);
   return 1;
+}
+
+int Cmd_SetBuffer(const ScriptArgs& a) {
+  if (Rec(kRecBackgroundChange).Id == 1 && a.a[0] == 1) return 1;
+  return Skip_SetBuffer(a);
 }
 
 int Cmd_SetWindow(const ScriptArgs& a) {

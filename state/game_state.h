@@ -22,6 +22,8 @@ inline uint8_t RenderEnabled = 0;
 inline uint8_t Direct3DPresent = 0;
 // Non-zero while a movie plays.
 inline int32_t MovieState = 0;
+// MovieState of a picture-sequence movie.
+constexpr int32_t kMovieStatePictures = 0x1000;
 // The transition being waited for, and when the current one started.
 inline int32_t CurrentTransition = 0;
 inline uint32_t TransitionStartTime = 0;
