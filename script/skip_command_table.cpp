@@ -8,8 +8,6 @@
 #include "core/game_state.h"
 #include "core/image_archive.h"
 #include "core/scene_lock.h"
-#include "core/screen_buffers.h"
-#include "platform/window.h"
 #include "scene/transition.h"
 #include "script/commands.h"
 #include "script/executor.h"

@@ -268,6 +268,19 @@ TEST(FastForwardE2e, RunsEndWithinTheirBounds) {
   }
 }
 
+TEST(FastForwardE2e, AMissingArchiveEndsTheGameFromARun) {
+  TempDir src, game, frames;
+  WriteTextFile(src / "system.txt", "title = 早送り\nresolution = 1024x768\n");
+  WriteTextFile(src / "scripts/system/0000.txt", "%LoadAdvScript(0);");
+  WriteTextFile(src / "scripts/story/0000.txt", "%SetMode(0);%SetCount(1,1);%SetBackGround(0,0);%MoveAll(1,0);");
+  PackFixture(src.path(), game.path());
+  ASSERT_FALSE(fs::exists(game / "Data00.odn"));
+  auto r = RunGame(game.path(), 100, "2 key ctrl down\n", frames.path(), 0);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("messagebox: ファイルが存在しません。"), std::string::npos) << r.err;
+  EXPECT_EQ(LastLine(r.out).rfind("vnrt-run: game ended after", 0), 0u) << r.out;
+}
+
 TEST(FastForwardE2e, OnlyTheMusicIsHeard) {
   auto write = [](const fs::path& src) {
     WriteTextFile(src / "system.txt", "title = 早送り\nresolution = 640x480\n");
