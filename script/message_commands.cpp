@@ -514,7 +514,9 @@ int Cmd_LogReset(const ScriptArgs&) {
   return 0;
 }
 
-int Cmd_SetNameWindow(const ScriptArgs& a) {
+namespace {
+// `fast_forward`: shown at once, and the layout's name place also gives the plate size.
+int SetNameWindowSteps(const ScriptArgs& a, bool fast_forward) {
   const int32_t name = a.a[0];
   PlateGeometry g = NamePlateGeometry();
   int32_t sx = 0, sy = 0;
@@ -537,6 +539,17 @@ int Cmd_SetNameWindow(const ScriptArgs& a) {
   r.SourceY = g.h;
   r.Id = name;
   MessageHistory[0].NameIndex = name;
+  if (fast_forward) {
+    // A layout that gives the place alone keeps the plate's own size.
+    if (place.Kind != 0 && place.Width > 0 && place.Height > 0) {
+      r.SourceX = place.Width;
+      r.SourceY = place.Height;
+    }
+    r.Rate = 255;
+    r.Level = 255;
+    r.State = 1;
+    return 1;
+  }
   if (a.a[1] == 0) {
     TransitionStartTime = 0;
     r.Rate = 255;
@@ -548,6 +561,10 @@ int Cmd_SetNameWindow(const ScriptArgs& a) {
   BeginTransitionWait(kRecNamePlate);
   return 0;
 }
+}  // namespace
+
+int Cmd_SetNameWindow(const ScriptArgs& a) { return SetNameWindowSteps(a, false); }
+int Skip_SetNameWindow(const ScriptArgs& a) { return SetNameWindowSteps(a, true); }
 
 int Cmd_EraseNameWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
@@ -583,13 +600,19 @@ int Cmd_SetBuffer(const ScriptArgs& a) {
   return Skip_SetBuffer(a);
 }
 
-int Cmd_SetWindow(const ScriptArgs& a) {
+namespace {
+// `fast_forward`: laid out also over a window already shown, type 11 (and 10 in the
+// replay) as type 10 without a bar id and with the quick buttons kept, shown at once.
+int SetWindowSteps(const ScriptArgs& a, bool fast_forward) {
   ApplyWindowColor();
-  if (Rec(kRecWindow).State != 0) return 1;
-  Rec(kRecButtonBar).Level = 0;
-  Rec(kRecButtonBar).Id = 0;
-  WindowIconRecord.State = 0;
-  Rec(kRecWindow).Level = 0;
+  const bool shown = Rec(kRecWindow).State != 0;
+  if (shown && !fast_forward) return 1;
+  if (!shown) {
+    Rec(kRecButtonBar).Level = 0;
+    Rec(kRecButtonBar).Id = 0;
+    WindowIconRecord.State = 0;
+    Rec(kRecWindow).Level = 0;
+  }
   if (ScreenWidth == 800) SetWindowLayout800();
   if (ScreenWidth == 1024) SetWindowLayout1024();
   const int32_t dx = LayoutDx(), dy = LayoutDy();
@@ -630,7 +653,9 @@ int Cmd_SetWindow(const ScriptArgs& a) {
       bar.Id = type == 20 ? 20 : 10;
       bar.State = 1;
       PlaceQuickSaveMessage();
-      if (type == 11) {
+      if (type == 11 && fast_forward) {
+        bar.Id = 0;
+      } else if (type == 11) {
         g_window_type11 = 1;
         HideQuickButtons();
       }
@@ -639,8 +664,12 @@ int Cmd_SetWindow(const ScriptArgs& a) {
     default:
       break;
   }
-  return ShowWindowAtSpeed(a.a[0], 1);
+  return ShowWindowAtSpeed(fast_forward ? 0 : a.a[0], 1);
 }
+}  // namespace
+
+int Cmd_SetWindow(const ScriptArgs& a) { return SetWindowSteps(a, false); }
+int Skip_SetWindow(const ScriptArgs& a) { return SetWindowSteps(a, true); }
 
 int Cmd_HideMessageWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
@@ -808,6 +837,18 @@ int Cmd_EraseWindow(const ScriptArgs& a) {
   Rec(kRecWindow).Rate = FadeRate(a.a[0]);
   BeginTransitionWait(kRecWindow);
   return 0;
+}
+
+// Also when the window is not shown; its level, the custom window's state and the icon
+// are left.
+int Skip_EraseWindow(const ScriptArgs&) {
+  SceneLockGuard lock;
+  Rec(kRecWindow).State = 0;
+  ClearWindowRecordsForHide();
+  Overlay(kOvlCustomWindow).Id = 0;
+  ClearWindowLayout();
+  ScriptFontPosition = {};
+  return 1;
 }
 
 int Cmd_EraseMessageWindow(const ScriptArgs& a) {

@@ -45,6 +45,9 @@ int Skip_EraseCharactorEx(const ScriptArgs& args);
 int Skip_SetMessage(const ScriptArgs& args);
 int Skip_AddMessage(const ScriptArgs& args);
 int Skip_SetBuffer(const ScriptArgs& args);
+int Skip_SetNameWindow(const ScriptArgs& args);
+int Skip_SetWindow(const ScriptArgs& args);
+int Skip_EraseWindow(const ScriptArgs& args);
 // Choices and telop.
 int Skip_SetSelectEx(const ScriptArgs& args);
 int Skip_SetTelopMode(const ScriptArgs& args);

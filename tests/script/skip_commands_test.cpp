@@ -258,3 +258,56 @@ TEST_F(ScrSkipCommands, TheButtonChoiceKeepsItsBuiltInLayoutAt1024) {
   }
   EXPECT_EQ(GameMode, kModeChoice3);
 }
+
+TEST_F(ScrSkipCommands, TheWindowLaidOutAlsoWhenShownAndErasedAlsoWhenNot) {
+  // Type 11 is laid out as type 10 without a bar id, the quick buttons kept.
+  for (int k = kLayoutSave; k <= kLayoutQuickLoad; ++k) WindowLayout[k].Kind = 1;
+  EXPECT_EQ(Skip("SetWindow", Args({2, 11, 0})), CommandDone);
+  EXPECT_EQ(Rec(kRecWindow).State, 1);
+  EXPECT_EQ(Rec(kRecWindow).Level, 255);
+  EXPECT_EQ(Rec(kRecButtonBar).Id, 0);
+  EXPECT_EQ(Rec(kRecButtonBar).State, 1);
+  for (int k = kLayoutSave; k <= kLayoutQuickLoad; ++k) EXPECT_EQ(WindowLayout[k].Kind, 1) << k;
+  EXPECT_EQ(ScriptRuns, 1);
+  EXPECT_EQ(CurrentTransition, 0);
+  // Over the window shown: the new type's layout.
+  EXPECT_EQ(Skip("SetWindow", Args({0, 2, 0})), CommandDone);
+  EXPECT_EQ(Rec(kRecButtonBar).Id, 2);
+
+  Rec(kRecWindow).Level = 200;
+  Overlay(kOvlCustomWindow) = {0, 0, 0, 0, 0, 0, 0, 3, 1, 0};
+  EXPECT_EQ(Skip("EraseWindow", Args({2})), CommandDone);
+  EXPECT_EQ(Rec(kRecWindow).State, 0);
+  EXPECT_EQ(Rec(kRecWindow).Level, 200) << "its level is left";
+  EXPECT_EQ(Rec(kRecButtonBar).State, 0);
+  EXPECT_EQ(Overlay(kOvlCustomWindow).Id, 0);
+  EXPECT_EQ(Overlay(kOvlCustomWindow).State, 1) << "the custom window's state is left";
+  ScriptFontPosition = {1, 5, 6};
+  EXPECT_EQ(Skip("EraseWindow", Args({0})), CommandDone) << "also when not shown";
+  EXPECT_EQ(ScriptFontPosition.Set, 0);
+}
+
+TEST_F(ScrSkipCommands, TheNamePlateTakesTheLayoutsSize) {
+  PartRecord& place = WindowLayout[kLayoutNamePosition];
+  place = {};
+  place.X = 40;
+  place.Y = 300;
+  place.Width = 90;
+  place.Height = 20;
+  place.Kind = 1;
+  EXPECT_EQ(Skip("SetNameWindow", Args({1, 2})), CommandDone);
+  const TransitionRecord& r = Rec(kRecNamePlate);
+  EXPECT_EQ(r.X, 40);
+  EXPECT_EQ(r.Y, 300);
+  EXPECT_EQ(r.SourceX, 90);
+  EXPECT_EQ(r.SourceY, 20);
+  EXPECT_EQ(r.Level, 255);
+  EXPECT_EQ(r.State, 1);
+  EXPECT_EQ(CurrentTransition, 0);
+  EXPECT_EQ(MessageHistory[0].NameIndex, 1);
+  // A place without a size keeps the plate's own.
+  place.Width = place.Height = 0;
+  EXPECT_EQ(Skip("SetNameWindow", Args({1, 0})), CommandDone);
+  EXPECT_EQ(r.SourceX, 120);
+  EXPECT_EQ(r.SourceY, 30);
+}
