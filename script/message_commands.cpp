@@ -61,10 +61,12 @@ int32_t LayoutDx() { return ScreenWidth == 800 ? 114 : 0; }
 int32_t LayoutDy() { return ScreenWidth == 800 ? 102 : 0; }
 
 
-// Lays a page out into GlyphMask; the cell count, at most 78.
-int LayOutPage(char* text) {
+// Lays a page out into GlyphMask; the cell count, at most 78. `widths`: each cell's
+// advance kept in the current message.
+int LayOutPage(char* text, bool widths = false) {
   if (!GlyphMask) return 0;
-  const int n = RenderMessage(text, GlyphMask, true, 0, 0);
+  const int n =
+      widths ? RenderMessageWithWidths(text, GlyphMask, true, true) : RenderMessage(text, GlyphMask, true, 0, 0);
   return std::clamp(n, 0, kMaxRevealCells);
 }
 
@@ -253,7 +255,7 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
       m.LayoutKind = 0;
     }
     std::memset(WaitCellList, 0, sizeof WaitCellList);
-    n = LayOutPage(text);
+    n = LayOutPage(text, fast_forward && kind != 0);
     Rec(kRecText).SourceY = n;
     if (n != 0) {
       TransitionRecord& r = Rec(kRecText);

@@ -13,11 +13,14 @@
 #include "core/scene_lock.h"
 #include "core/screen_buffers.h"
 #include "platform/png_io.h"
+#include "platform/system.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "script/command_table.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
 #include "script/skip_command_table.h"
+#include "scene/message_cells.h"
 #include "state/message.h"
 #include "state/parts.h"
 #include "state/scene_state.h"
@@ -310,4 +313,31 @@ TEST_F(ScrSkipCommands, TheNamePlateTakesTheLayoutsSize) {
   EXPECT_EQ(Skip("SetNameWindow", Args({1, 0})), CommandDone);
   EXPECT_EQ(r.SourceX, 120);
   EXPECT_EQ(r.SourceY, 30);
+}
+
+TEST_F(ScrSkipCommands, APageWholeAtOnceWithoutItsEffect) {
+  SetMessageBoxMode(MessageBoxMode::Record);
+  MessageHistory[0].SoundEffect = 5;
+  MessageHistory[0].VoiceNumber = 7;
+  ScriptRuns = 0;
+  EXPECT_EQ(Skip("SetMessage", Args({255, 255, 255, 0}, {Sjis("あいうえお")})), CommandDone);
+  const TransitionRecord& text = Rec(kRecText);
+  EXPECT_EQ(text.SourceY, 5);
+  EXPECT_EQ(text.Rate, 5);
+  EXPECT_EQ(text.State, 1);
+  EXPECT_EQ(text.Level, 255);
+  EXPECT_EQ(ScriptRuns, 0) << "the wait is left as it is";
+  EXPECT_EQ(CurrentTransition, 0);
+  EXPECT_EQ(MessageHistory[0].SoundEffect, 0);
+  EXPECT_EQ(MessageHistory[0].VoiceNumber, 7);
+  EXPECT_NE(MessageCellText[0], 0);
+  // A page of per-cell widths.
+  EXPECT_EQ(Skip("SetMessage", Args({255, 255, 255, 1}, {Sjis("あいう")})), CommandDone);
+  EXPECT_EQ(MessageHistory[0].LayoutKind, 1);
+  EXPECT_EQ(text.SourceY, 3);
+  // An empty page is shown at once without a box.
+  EXPECT_EQ(Skip("SetMessage", Args({255, 255, 255, 0}, {""})), CommandDone);
+  EXPECT_EQ(text.SourceY, 0);
+  EXPECT_EQ(text.State, 1);
+  EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
 }
