@@ -780,6 +780,20 @@ int Skip_ShowCharaEx(const ScriptArgs& args) {
   return CommandDone;
 }
 
+int Skip_ShowCharaAllEx(const ScriptArgs& args) {
+  SceneLockGuard lock;
+  for (int k = 0; k < kCharacterLayerCount; ++k) {
+    ComposeFaceOnBase(k, Face(k).X, Face(k).Y);
+    TransitionRecord& l = Layer(k);
+    l.X = args.a[1 + 2 * k];
+    l.Y = args.a[2 + 2 * k];
+    if (l.Id == 0) continue;
+    l.Level = 255;
+    l.State = 1;
+  }
+  return CommandDone;
+}
+
 int Skip_EraseCharactorEx(const ScriptArgs& args) {
   const int32_t layer = args.a[1];
   if (!IsLayer(layer)) return CommandDone;

@@ -853,6 +853,19 @@ int Skip_EraseWindow(const ScriptArgs&) {
   return 1;
 }
 
+// The window, name plate and text gone at once, also when the window is not shown.
+int Skip_EraseMessageWindow(const ScriptArgs&) {
+  SceneLockGuard lock;
+  for (int k : {kRecWindow, kRecNamePlate}) Rec(k).State = Rec(k).Level = 0;
+  Rec(kRecNamePlate).Id = 0;
+  Rec(kRecText).State = 0;
+  ClearWindowRecordsForHide();
+  Overlay(kOvlCustomWindow).State = Overlay(kOvlCustomWindow).Id = 0;
+  ClearWindowLayout();
+  ScriptFontPosition = {};
+  return 1;
+}
+
 int Cmd_EraseMessageWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
   if (Rec(kRecWindow).State == 0) return 1;

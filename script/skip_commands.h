@@ -40,6 +40,7 @@ int Skip_ShowCharactorALL(const ScriptArgs& args);
 int Skip_ShowCharactorChange(const ScriptArgs& args);
 int Skip_ShowCharactorParts(const ScriptArgs& args);
 int Skip_ShowCharaEx(const ScriptArgs& args);
+int Skip_ShowCharaAllEx(const ScriptArgs& args);
 int Skip_EraseCharactorEx(const ScriptArgs& args);
 // Message, window and name.
 int Skip_SetMessage(const ScriptArgs& args);
@@ -48,6 +49,7 @@ int Skip_SetBuffer(const ScriptArgs& args);
 int Skip_SetNameWindow(const ScriptArgs& args);
 int Skip_SetWindow(const ScriptArgs& args);
 int Skip_EraseWindow(const ScriptArgs& args);
+int Skip_EraseMessageWindow(const ScriptArgs& args);
 // Choices and telop.
 int Skip_SetSelectEx(const ScriptArgs& args);
 int Skip_SetTelopMode(const ScriptArgs& args);

@@ -341,3 +341,28 @@ TEST_F(ScrSkipCommands, APageWholeAtOnceWithoutItsEffect) {
   EXPECT_EQ(text.State, 1);
   EXPECT_TRUE(TakeRecordedMessageBoxes().empty());
 }
+
+TEST_F(ScrSkipCommands, TheMessageWindowGoneAlsoWhenHiddenAndOnlyBodiesShown) {
+  for (int k : {kRecWindow, kRecNamePlate, kRecText, kRecButtonBar, kRecQuickSaveNotice})
+    Rec(k) = {0, 0, 0, 0, 0, 0, 255, 4, 1, 0};
+  Rec(kRecWindow).State = 0;  // hidden already
+  EXPECT_EQ(Skip("EraseMessageWindow", Args({2})), CommandDone);
+  for (int k : {kRecWindow, kRecNamePlate, kRecText, kRecButtonBar, kRecQuickSaveNotice})
+    EXPECT_EQ(Rec(k).State, 0) << k;
+  EXPECT_EQ(Rec(kRecNamePlate).Id, 0);
+  EXPECT_EQ(Rec(kRecNamePlate).Level, 0);
+  EXPECT_EQ(CurrentTransition, 0);
+
+  // Only the layers with a body are shown; an empty one is left as it is.
+  Rec(kRecCharacterLayer0 + 0).Id = 20;
+  Rec(kRecCharacterLayer0 + 2).Id = 22;
+  EXPECT_EQ(Skip("ShowCharaAllEx", Args({2, 10, 11, 12, 13, 14, 15})), CommandDone);
+  for (int k = 0; k < 3; ++k) {
+    const TransitionRecord& l = Rec(kRecCharacterLayer0 + k);
+    EXPECT_EQ(l.X, 10 + 2 * k) << k;
+    EXPECT_EQ(l.Y, 11 + 2 * k) << k;
+    EXPECT_EQ(l.State, k == 1 ? 0 : 1) << k;
+    EXPECT_EQ(l.Level, k == 1 ? 0 : 255) << k;
+  }
+  EXPECT_EQ(ScriptRuns, 1);
+}
