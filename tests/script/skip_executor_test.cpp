@@ -120,9 +120,11 @@ TEST_F(ScrSkip, DamagedStatementsEndWithinTheSet) {
   }
 }
 
-TEST_F(ScrSkip, TextsBeyondTheirSlotAreCut) {
+TEST_F(ScrSkip, NamesAndTextsBeyondTheirSlotAreCut) {
   const std::string longer(400, 'x');
-  InstallStory("%SetTitle(\"" + longer + "\");%SetCount(1,9);");
+  InstallStory("%SetCount" + std::string(300, 'Q') + "(1,7);%SetTitle(\"" + longer + "\");%SetCount(1,9);");
+  EXPECT_EQ(ExecuteSkipCommand(), CommandHalt) << "a long name is no keyword";
+  EXPECT_EQ(CountTable[1], 0);
   EXPECT_NE(ExecuteSkipCommand(), CommandStopPoint);
   EXPECT_EQ(std::string(SaveTitle), std::string(47, 'x'));
   EXPECT_EQ(ExecuteSkipCommand(), CommandDone);
