@@ -324,3 +324,23 @@ TEST(FastForwardE2e, OnlyTheMusicIsHeard) {
   EXPECT_NEAR(left[1], right[1], right[1] * 0.05);
   EXPECT_NEAR(right[1], right[0], right[0] * 0.05);
 }
+
+TEST(FastForwardE2e, TheDemoRunsToItsTimedChoiceAndWaitsThere) {
+  // Held from the start, Ctrl runs the demo's pages a turn each once the story plays; the
+  // timed question is built and waits out its limit, so its last answer's unlock (entry 5)
+  // is set. Without Ctrl the first page is still waiting for its click.
+  // The copy has no Flag.odn: a run of one turn writes the one where nothing is unlocked.
+  std::string flags[3];
+  const int turns[3] = {1, 450, 450};
+  for (int run = 0; run < 3; ++run) {
+    TempDir game, work;
+    CopyDemoGame(game.path());
+    auto r = RunGame(game.path(), turns[run], run == 2 ? "2 key ctrl down\n" : "", work.path(), 0);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
+    flags[run] = ReadBytes(game / "data/Flag.odn");
+  }
+  ASSERT_FALSE(flags[0].empty());
+  EXPECT_FALSE(Unlocked(flags[1], flags[0], 5));
+  EXPECT_TRUE(Unlocked(flags[2], flags[0], 5));
+}
