@@ -1,6 +1,7 @@
 #include "core/image_archive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -166,7 +167,15 @@ size_t RgbImageScratchSize() { return ScreenPixels() * 4; }
 // As the screen buffers allocate it.
 size_t ArchiveReadBufferSize() { return std::max(LargeBufferSize(), size_t(800) * 600 * 4 + 10000); }
 
+namespace {
+std::atomic<uint64_t> g_decodes{0};
+void CountDecode() { g_decodes.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+uint64_t PictureDecodeCount() { return g_decodes.load(std::memory_order_relaxed); }
+
 bool LoadRgbImage(uint8_t* destination, int archive, int entry) {
+  CountDecode();
   SceneLockGuard lock;
   if (g_scratch.size() < RgbImageScratchSize()) g_scratch.resize(RgbImageScratchSize());
   const char* const path = archive == 0 ? "Data00.odn" : "Data07.odn";
@@ -197,6 +206,7 @@ bool LoadRgbImage(uint8_t* destination, int archive, int entry) {
 }
 
 int LoadRgbaImage(int entry, uint8_t* colour, uint8_t* mask, int width, int height) {
+  CountDecode();
   if (entry >= kFirstObjectPicture)
     LoadRgbaEntry("data05.odn", entry - kFirstObjectPicture, colour, mask, width, height);
   else
@@ -205,6 +215,7 @@ int LoadRgbaImage(int entry, uint8_t* colour, uint8_t* mask, int width, int heig
 }
 
 int LoadPartsImage(int entry, uint8_t* colour, uint8_t* mask, int width, int height) {
+  CountDecode();
   LoadRgbaEntry("data08.odn", entry, colour, mask, width, height);
   return 0;
 }

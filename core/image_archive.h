@@ -28,6 +28,9 @@ bool LoadRgbImage(uint8_t* destination, int archive, int entry);
 int LoadRgbaImage(int entry, uint8_t* colour, uint8_t* mask, int width, int height);
 // The same from data08.odn. Always 0.
 int LoadPartsImage(int entry, uint8_t* colour, uint8_t* mask, int width, int height);
+// Pictures the three readers above have been asked to decode since start-up.
+uint64_t PictureDecodeCount();
+
 // Raw screen-size frame `frame` of data05.odn into `destination` (no lock: the caller
 // runs on the logic turn). False only when the file is missing.
 bool LoadRawFrame(int frame, uint8_t* destination);

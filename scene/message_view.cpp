@@ -40,8 +40,14 @@ void ShowNameOf(const MessageRecord& record, bool plain_cell) {
 
 void FillGlyphColor(const uint8_t color[3]) {
   if (!GlyphBuffer) return;
-  const size_t pixels = size_t(kGlyphLayerWidth) * kGlyphLayerHeight;
-  for (size_t i = 0; i < pixels; ++i) std::memcpy(GlyphBuffer + 3 * i, color, 3);
+  const size_t bytes = size_t(kGlyphLayerWidth) * kGlyphLayerHeight * 3;
+  std::memcpy(GlyphBuffer, color, 3);
+  // The filled part copied after itself, doubling each time.
+  for (size_t done = 3; done < bytes;) {
+    const size_t n = std::min(done, bytes - done);
+    std::memcpy(GlyphBuffer + done, GlyphBuffer, n);
+    done += n;
+  }
 }
 
 void FillGlyphColorRgb(int32_t r, int32_t g, int32_t b) {

@@ -21,6 +21,7 @@
 #include "script/commands.h"
 #include "script/executor.h"
 #include "script/movie_script.h"
+#include "script/skip_commands.h"
 #include "script/variables.h"
 #include "input/system_commands.h"
 
@@ -75,6 +76,27 @@ int32_t PatternInState(int32_t mode) {
     case 4: return 0x800;
     default: return 0x200;
   }
+}
+
+// The negative effect's skip-mode end state.
+void NegaAtEnd(bool on, int32_t mask) {
+  NegaState = on ? 1 : 0;
+  NegaLevel = on ? 255 : 0;
+  if (on) ResetTransitionBuffers();
+  if (mask != 0) LoadRule(mask);
+}
+
+// The fast-forward's background: decoded also when it is shown, record 1 shown at once.
+void ShowBackgroundAtOnce(int32_t picture, int32_t id) {
+  SceneLockGuard lock;
+  if (picture >= 0) {
+    LoadBackground(BackGroundBuffer, picture);
+    BackgroundPictureShown = picture;
+  }
+  TransitionRecord& bg = Rec(kRecBackground);
+  bg.Id = id;
+  bg.Level = 255;
+  bg.State = 1;
 }
 
 // SetBackGround and SetCnBackGround: `picture` decoded (unless it is shown), `id` recorded.
@@ -647,10 +669,7 @@ int Cmd_SetNegaEffect(const ScriptArgs& args) {
   SceneLockGuard lock;
   const bool on = mode == 1 || mode == 3 || mode == 5;
   if (SkipFlag != 0) {
-    NegaState = on ? 1 : 0;
-    NegaLevel = on ? 255 : 0;
-    if (on) ResetTransitionBuffers();
-    if (mask != 0) LoadRule(mask);
+    NegaAtEnd(on, mask);
     return CommandDone;
   }
   static constexpr int32_t kStates[] = {4, 2, 0x10, 8, 0x200, 0x100};
@@ -713,6 +732,123 @@ int Cmd_EffectCnBackGround(const ScriptArgs& args) {
 int Cmd_EraseCnBackGround(const ScriptArgs&) {
   SceneLockGuard lock;
   Rec(kRecBackground).Id = 0;
+  ClearBackgroundVariant();
+  return CommandDone;
+}
+
+// The fast-forward forms.
+
+int Skip_SetBackGround(const ScriptArgs& args) {
+  {
+    SceneLockGuard lock;
+    ClearBackgroundVariant();
+  }
+  ShowBackgroundAtOnce(args.a[0], args.a[0]);
+  return CommandDone;
+}
+
+int Skip_ScrollBackGround(const ScriptArgs& args) {
+  ShowBackgroundAtOnce(args.a[0], args.a[0]);
+  return CommandDone;
+}
+
+int Skip_EraseBackGround(const ScriptArgs&) {
+  TransitionRecord& bg = Rec(kRecBackground);
+  bg.Id = 0;
+  bg.State = 0;
+  return CommandHalt;
+}
+
+namespace {
+int ShowRandomBackground(int32_t filter, int32_t first, int32_t offset, int32_t count) {
+  SceneLockGuard lock;
+  const int32_t pick = PickRandomBackground(filter, first, offset, count);
+  if (pick >= 0) ShowBackgroundAtOnce(pick, pick);
+  return CommandDone;
+}
+}  // namespace
+
+int Skip_SetBGRandam(const ScriptArgs& args) {
+  return ShowRandomBackground(args.a[0], args.a[1], args.a[2], args.a[3]);
+}
+int Skip_EffectBGRandam(const ScriptArgs& args) {
+  return ShowRandomBackground(args.a[0], args.a[1], args.a[2], args.a[3]);
+}
+
+int Skip_StopScreen(const ScriptArgs&) {
+  SceneLockGuard lock;
+  TransitionRecord& show = Rec(kRecSlideshow);
+  show.State = 0;
+  Rec(kRecObjectAnime).State = 0;
+  // A change shown less than its hold time ago: its picture stays.
+  if (int64_t(NowMs()) < int64_t(show.SourceY) + int64_t(show.SourceX)) CopyBuffer(BackGroundBuffer, NextBackGroundBuffer);
+  return CommandHalt;
+}
+
+int Skip_FadeOUT(const ScriptArgs& args) {
+  const int32_t* a = args.a;
+  SceneLockGuard lock;
+  TransitionRecord& fade = Rec(kRecScreenFade);
+  if (a[3] == 0)
+    LoadBackground(NextBackGroundBuffer, a[0]);
+  else if (NextBackGroundBuffer && WorkBuffer)
+    LoadRgbaImage(a[0], NextBackGroundBuffer, WorkBuffer, ScreenWidth, ScreenHeight);
+  fade.Id = a[3];
+  fade.Level = 255;
+  fade.State = 1;
+  return CommandDone;
+}
+
+int Skip_FadeIN(const ScriptArgs&) {
+  TransitionRecord& fade = Rec(kRecScreenFade);
+  fade.State = fade.Id = fade.Level = 0;
+  return CommandDone;
+}
+
+int Skip_EffectFadeOut(const ScriptArgs& args) {
+  SceneLockGuard lock;
+  ClearBuffer(WorkBuffer);
+  LoadBackground(NextBackGroundBuffer, args.a[0]);
+  // Id 0: the skip end state (over the mask just cleared an Id would draw nothing).
+  TransitionRecord& fade = Rec(kRecScreenFade);
+  fade.Id = 0;
+  fade.Level = 255;
+  fade.State = 1;
+  return CommandDone;
+}
+
+int Skip_EffectFadeIn(const ScriptArgs&) {
+  SceneLockGuard lock;
+  Overlay(kOvlPatternFade).State = 0;
+  TransitionRecord& fade = Rec(kRecScreenFade);
+  fade.State = fade.Level = fade.Id = 0;
+  return CommandDone;
+}
+
+int Skip_SetNegaEffect(const ScriptArgs& args) {
+  const int32_t mode = args.a[0];
+  SceneLockGuard lock;
+  if (mode == 1 || mode == 3 || mode == 5)
+    NegaAtEnd(true, args.a[1]);
+  else if (mode == 0 || mode == 2 || mode == 4)
+    NegaAtEnd(false, args.a[1]);
+  else if (args.a[1] != 0)
+    LoadRule(args.a[1]);
+  return CommandDone;
+}
+
+int Skip_SetCnBackGround(const ScriptArgs& args) {
+  int32_t v = -1;
+  {
+    SceneLockGuard lock;
+    v = SelectBackgroundVariant(args.a[0]);
+  }
+  ShowBackgroundAtOnce(v, args.a[0]);
+  return CommandDone;
+}
+
+int Skip_EraseCnBackGround(const ScriptArgs&) {
+  SceneLockGuard lock;
   ClearBackgroundVariant();
   return CommandDone;
 }

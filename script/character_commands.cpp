@@ -21,7 +21,9 @@
 #include "script/commands.h"
 #include "script/executor.h"
 #include "script/list_file.h"
+#include "script/skip_executor.h"
 #include "script/script_store.h"
+#include "script/skip_commands.h"
 
 namespace {
 
@@ -242,7 +244,9 @@ int Cmd_ChangeCharactorLst(const ScriptArgs& args) {
   return ChangeSlot(SlotArgsAt(args.a, p));
 }
 
-int Cmd_SetCharaEx(const ScriptArgs& args) {
+namespace {
+// SetCharaEx's run; `may_run` (when given) is asked before each statement.
+int RunCharaEx(const ScriptArgs& args, bool (*may_run)()) {
   const int64_t n = std::max(args.a[0], 0);
   // A nested run adds its statements to the one that runs.
   if (g_chara_ex_running) {
@@ -251,7 +255,7 @@ int Cmd_SetCharaEx(const ScriptArgs& args) {
   }
   g_chara_ex_running = true;
   g_chara_ex_left = n;
-  while (g_chara_ex_left > 0 && !AtSetEnd()) {
+  while (g_chara_ex_left > 0 && !AtSetEnd() && (!may_run || may_run())) {
     --g_chara_ex_left;
     ExecuteScriptCommand();
   }
@@ -259,6 +263,9 @@ int Cmd_SetCharaEx(const ScriptArgs& args) {
   g_chara_ex_running = false;
   return CommandDone;
 }
+}  // namespace
+
+int Cmd_SetCharaEx(const ScriptArgs& args) { return RunCharaEx(args, nullptr); }
 
 int Cmd_SetCharEffect(const ScriptArgs& args) {
   const int32_t* a = args.a;
@@ -645,5 +652,156 @@ int Cmd_Anime_Wait(const ScriptArgs& args) {
   wait.State = 0x10000;
   wait.Rate = kRecCharacterSlot0 + track;
   Wait(kRecAnimeWait);
+  return CommandDone;
+}
+
+// The fast-forward forms.
+
+int Skip_SetCharactor(const ScriptArgs& args) {
+  SlotArgs s = SlotArgsAt(args.a + 1, args.a[0]);
+  s.speed = 0;
+  KeepWaitState keep;
+  ShowSlot(s);
+  return CommandDone;
+}
+
+int Skip_EraseCharactor(const ScriptArgs& args) {
+  TransitionRecord& r = SlotRecord(SlotOf(args.a[1]));
+  r.Level = r.Id = r.State = 0;
+  return CommandDone;
+}
+
+int Skip_EraseCharaAll(const ScriptArgs&) {
+  for (int slot = 0; slot < 2; ++slot) {
+    TransitionRecord& r = SlotRecord(slot);
+    r.Level = r.Id = r.State = 0;
+  }
+  return CommandDone;
+}
+
+int Skip_SetCharEffect(const ScriptArgs& args) {
+  const int32_t* a = args.a;
+  const int slot = SlotOf(a[9]);
+  SceneLockGuard lock;
+  TransitionRecord& c = SlotRecord(slot);
+  SetGeometry(c, a[0], a[1], a[4], a[5], a[2], a[3]);
+  c.Id = a[8];
+  c.Level = 255;
+  c.State = 1;
+  DecodeSlotPicture(a[8], SlotImage(slot), SlotMask(slot));
+  return CommandDone;
+}
+
+int Skip_EraseCharEffect(const ScriptArgs& args) {
+  TransitionRecord& c = SlotRecord(SlotOf(args.a[0]));
+  c.Id = c.State = 0;
+  return CommandDone;
+}
+
+// The statements count toward the run's bound.
+int Skip_SetCharaEx(const ScriptArgs& args) { return RunCharaEx(args, TakeFastForwardStatement); }
+
+int Skip_ShowCharactor(const ScriptArgs& args) {
+  const int32_t layer = args.a[5];
+  if (!IsLayer(layer)) return CommandDone;
+  SceneLockGuard lock;
+  TransitionRecord& l = Layer(layer);
+  TransitionRecord& b = Face(layer);
+  l.Level = 255;
+  l.State = 1;
+  b.Level = args.a[3];
+  b.State = args.a[2] != 0 ? 1 : 0;
+  ScriptRuns = 1;
+  return CommandDone;
+}
+
+int Skip_ShowCharactorALL(const ScriptArgs&) {
+  SceneLockGuard lock;
+  for (int k = 0; k < kCharacterLayerCount; ++k) {
+    if (Layer(k).Id == 0) continue;
+    Layer(k).Level = 255;
+    Layer(k).State = 1;
+  }
+  return CommandDone;
+}
+
+// The body and face staged by ChangeCharactorEx go to the layer named; the script's wait
+// is left as it is.
+int Skip_ShowCharactorChange(const ScriptArgs& args) {
+  const int32_t layer = args.a[5];
+  if (!IsLayer(layer)) return CommandDone;
+  SceneLockGuard lock;
+  TransitionRecord& l = Layer(layer);
+  TransitionRecord& b = Face(layer);
+  TransitionRecord& work = Rec(kRecWorkBody);
+  TransitionRecord& work_face = Rec(kRecWorkFace);
+  b.State = 0;
+  b.Level = args.a[3];
+  l.State = 1;
+  CopyWorkToLayer(layer);
+  l.Id = work.Id;
+  b.Id = work.Rate;
+  work.State = work_face.State = 0;
+  CopyGeometry(l, work);
+  l.Level = 255;
+  CopyGeometry(b, work_face);
+  if (args.a[2] != 0) b.State = 1;
+  return CommandDone;
+}
+
+int Skip_ShowCharactorParts(const ScriptArgs& args) {
+  const int32_t layer = args.a[5];
+  if (!IsLayer(layer)) return CommandDone;
+  SceneLockGuard lock;
+  TransitionRecord& b = Face(layer);
+  Layer(layer).State = 1;
+  CopyGeometry(b, Rec(kRecWorkFace));
+  b.Level = args.a[3];
+  b.State = args.a[2] != 0 ? 1 : 0;
+  return CommandDone;
+}
+
+int Skip_ShowCharaEx(const ScriptArgs& args) {
+  const int32_t index = args.a[0];
+  if (index < 0 || index > 3) return CommandDone;
+  SceneLockGuard lock;
+  if (index == 3) {
+    ComposeFaceOnBase(3, FaceOffset3X, FaceOffset3Y);
+  } else {
+    ComposeFaceOnBase(index, Face(index).X, Face(index).Y);
+    TransitionRecord& r = Layer(index);
+    r.X = args.a[1];
+    r.Y = args.a[2];
+    r.Level = 255;
+    r.State = 1;
+  }
+  CurrentTransition = 0;
+  ScriptRuns = 1;
+  return CommandDone;
+}
+
+int Skip_ShowCharaAllEx(const ScriptArgs& args) {
+  SceneLockGuard lock;
+  for (int k = 0; k < kCharacterLayerCount; ++k) {
+    ComposeFaceOnBase(k, Face(k).X, Face(k).Y);
+    TransitionRecord& l = Layer(k);
+    l.X = args.a[1 + 2 * k];
+    l.Y = args.a[2 + 2 * k];
+    if (l.Id == 0) continue;
+    l.Level = 255;
+    l.State = 1;
+  }
+  return CommandDone;
+}
+
+int Skip_EraseCharactorEx(const ScriptArgs& args) {
+  const int32_t layer = args.a[1];
+  if (!IsLayer(layer)) return CommandDone;
+  SceneLockGuard lock;
+  if (IsChangeMenuShown()) ForgetCharacterRequest(layer);
+  TransitionRecord& l = Layer(layer);
+  TransitionRecord& b = Face(layer);
+  l.Id = l.State = l.Level = 0;
+  b.Id = b.State = 0;
   return CommandDone;
 }

@@ -20,6 +20,7 @@
 #include "scene/transition.h"
 #include "script/commands.h"
 #include "script/executor.h"
+#include "script/skip_commands.h"
 #include "script/message_commands.h"
 #include "state/choice.h"
 #include "state/display.h"
@@ -186,7 +187,8 @@ void LayOutButtons(int32_t kind, int n, const int32_t look[4]) {
   }
 }
 
-int ButtonChoice(const ScriptArgs& a, ButtonVariant v) {
+// `built_in`: the built-in button layouts at every screen width.
+int ButtonChoice(const ScriptArgs& a, ButtonVariant v, bool built_in = false) {
   SceneLockGuard lock;
   char joined[kJoinedBytes];
   const int n = JoinChoiceTexts(a, joined);
@@ -224,7 +226,7 @@ int ButtonChoice(const ScriptArgs& a, ButtonVariant v) {
       case ButtonVariant::TM: look[k] = ChoiceFlagSet(a.a[2], a.a[3 + k]) ? 96 : 48; break;
     }
   }
-  if (ScreenWidth == 1024 && v != ButtonVariant::TM) {
+  if (ScreenWidth == 1024 && v != ButtonVariant::TM && !built_in) {
     const int32_t flags[4] = {a.a[2], a.a[3], a.a[4], a.a[5]};
     SetupChoiceButtons(a.a[0], a.a[1], flags);
     if (v == ButtonVariant::ExM)
@@ -253,6 +255,10 @@ int ButtonChoice(const ScriptArgs& a, ButtonVariant v) {
 int Cmd_SetSelect(const ScriptArgs& a) { return TextChoice(a, false); }
 int Cmd_SetSelectPlusPlus(const ScriptArgs& a) { return TextChoice(a, true); }
 int Cmd_SetSelectEx(const ScriptArgs& a) { return ButtonChoice(a, ButtonVariant::Ex); }
+int Skip_SetSelectEx(const ScriptArgs& a) {
+  ButtonChoice(a, ButtonVariant::Ex, true);
+  return CommandStopPoint;
+}
 int Cmd_SetSelectExM(const ScriptArgs& a) { return ButtonChoice(a, ButtonVariant::ExM); }
 int Cmd_SetSelectExPlus(const ScriptArgs& a) { return ButtonChoice(a, ButtonVariant::ExPlus); }
 int Cmd_SetSelectTM(const ScriptArgs& a) { return ButtonChoice(a, ButtonVariant::TM); }

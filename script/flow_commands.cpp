@@ -20,6 +20,7 @@
 #include "script/movie_script.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
+#include "script/skip_commands.h"
 #include "script/variables.h"
 
 namespace {
@@ -96,6 +97,13 @@ int Cmd_LoadAdvScript(const ScriptArgs& args) {
   SelectScriptSet(1);
   GoToScript(args.a[0]);
   return CommandHalt;
+}
+
+// The story set without clearing the message log.
+int Skip_LoadAdvScript(const ScriptArgs& args) {
+  SelectScriptSet(1);
+  GoToScript(args.a[0]);
+  return CommandStopPoint;
 }
 
 int Cmd_LoadSysScript(const ScriptArgs& args) {
@@ -218,6 +226,17 @@ int Cmd_MoveAll(const ScriptArgs& args) {
   }
   if (args.a[1] != 0) PageEndFlags |= 1;
   return CommandPageEnd;
+}
+
+// The page end: the click wait set up, no auto delay, the run stopped.
+int Skip_MoveAll(const ScriptArgs& args) {
+  ClickWaitCount = args.a[0];
+  StopForClicks(args.a[0]);
+  AutoFlag = 0;
+  TransitionRecord& icon = Rec(kRecHoverHighlight);
+  icon.State = 1;
+  if (!(SkipReadOnly != 0 && CurrentMessageRead())) ShowPageWaitIcon(ScreenWidth == 640 ? 24 : 32);
+  return CommandStopPoint;
 }
 
 int Cmd_MoveAllB(const ScriptArgs& args) {

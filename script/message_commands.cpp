@@ -26,6 +26,7 @@
 #include "script/flow_commands.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
+#include "script/skip_commands.h"
 #include "script/variables.h"
 #include "screens/screen_definition.h"
 #include "screens/save_menu.h"
@@ -60,10 +61,12 @@ int32_t LayoutDx() { return ScreenWidth == 800 ? 114 : 0; }
 int32_t LayoutDy() { return ScreenWidth == 800 ? 102 : 0; }
 
 
-// Lays a page out into GlyphMask; the cell count, at most 78.
-int LayOutPage(char* text) {
+// Lays a page out into GlyphMask; the cell count, at most 78. `widths`: each cell's
+// advance kept in the current message.
+int LayOutPage(char* text, bool widths = false) {
   if (!GlyphMask) return 0;
-  const int n = RenderMessage(text, GlyphMask, true, 0, 0);
+  const int n =
+      widths ? RenderMessageWithWidths(text, GlyphMask, true, true) : RenderMessage(text, GlyphMask, true, 0, 0);
   return std::clamp(n, 0, kMaxRevealCells);
 }
 
@@ -217,7 +220,10 @@ void PageRevealSpeed(TransitionRecord& text, int n) {
   }
 }
 
-int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32_t first, const char* source) {
+// `fast_forward`: the page shown whole at once, the script's wait left as it is, no
+// sound effect kept, the default text origin unless the layout gives one, no box.
+int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32_t first, const char* source,
+                   bool fast_forward = false) {
   char text[sizeof(MessageRecord::Text)] = {};
   std::strncpy(text, source, sizeof text - 1);
   int n = 0;
@@ -234,9 +240,11 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
     m.VoiceNumber = keep.VoiceNumber;
     m.VoiceChannel = keep.VoiceChannel;
     m.VoiceArgument = keep.VoiceArgument;
-    m.SoundEffect = keep.SoundEffect;
-    m.EffectRotation = keep.EffectRotation;
-    PlaceTextOrigin(true);
+    if (!fast_forward) {
+      m.SoundEffect = keep.SoundEffect;
+      m.EffectRotation = keep.EffectRotation;
+    }
+    PlaceTextOrigin(!fast_forward);
     if (kind != 0) {
       CellWidthLayout = 1;
       std::memset(m.CellWidths, 0, sizeof m.CellWidths);
@@ -247,7 +255,7 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
       m.LayoutKind = 0;
     }
     std::memset(WaitCellList, 0, sizeof WaitCellList);
-    n = LayOutPage(text);
+    n = LayOutPage(text, fast_forward && kind != 0);
     Rec(kRecText).SourceY = n;
     if (n != 0) {
       TransitionRecord& r = Rec(kRecText);
@@ -256,9 +264,15 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
       r.Rate = 0;
       r.Height = 0;
       r.State = 0x40;
-      CurrentTransition = kRecText;
-      ScriptRuns = 0;
-      if (SkipTestHolds()) {
+      if (!fast_forward) {
+        CurrentTransition = kRecText;
+        ScriptRuns = 0;
+      }
+      if (fast_forward) {
+        r.State = 1;
+        r.Rate = n;
+        r.Width = 1;
+      } else if (SkipTestHolds()) {
         CurrentTransition = 0;
         r.State = 1;
         r.Rate = n;
@@ -294,6 +308,15 @@ int SetMessagePage(int32_t red, int32_t green, int32_t blue, int32_t kind, int32
       }
       return 1;
     }
+  }
+  if (fast_forward) {
+    TransitionRecord& r = Rec(kRecText);
+    r.Id = 0;
+    r.Level = 255;
+    r.Rate = 0;
+    r.Height = 0;
+    r.State = 1;
+    return 1;
   }
   // A page without cells: the box (frames go on while it is open), and the script goes on.
   SceneLockRelease free_scene;
@@ -362,6 +385,36 @@ void ShiftMessageHistoryForRestore() {
 
 int Cmd_SetMessage(const ScriptArgs& a) {
   return SetMessagePage(a.a[0], a.a[1], a.a[2], a.a[3], a.a[4], a.s[0]);
+}
+
+int Skip_SetMessage(const ScriptArgs& a) {
+  return SetMessagePage(a.a[0], a.a[1], a.a[2], a.a[3], a.a[4], a.s[0], true);
+}
+
+// The text joined to the page and shown whole; no return to the SetAddLoadPos mark.
+int Skip_AddMessage(const ScriptArgs& a) {
+  SceneLockGuard lock;
+  std::memset(WaitCellList, 0, sizeof WaitCellList);
+  char joined[kJoinedTextSize] = {};
+  const bool empty = MessageHistory[0].Text[0] == 0;
+  const char* base = MessageHistory[empty ? 1 : 0].Text;
+  if (empty && MessageIndex > 0) MessageIndex -= 1;
+  const size_t used = strnlen(base, sizeof joined - 1);
+  std::memcpy(joined, base, used);
+  const size_t more = strnlen(a.s[0], std::min(sizeof joined - 1 - used, sizeof a.s[0]));
+  std::memcpy(joined + used, a.s[0], more);
+  if (empty) std::memmove(&MessageHistory[0], &MessageHistory[1], sizeof(MessageRecord) * kMessageBacklogEnd);
+  const int n = LayOutPage(joined);
+  TransitionRecord& r = Rec(kRecText);
+  r.SourceY = n;
+  r.Id = 0;
+  r.Level = 255;
+  r.State = 1;
+  r.Width = 1;
+  r.Rate = n;
+  SetMessageText(&MessageHistory[0], joined);
+  BuildMessageCellText(MessageHistory[0].Text);
+  return 0;
 }
 
 int Cmd_AddMessage(const ScriptArgs& a) {
@@ -463,7 +516,9 @@ int Cmd_LogReset(const ScriptArgs&) {
   return 0;
 }
 
-int Cmd_SetNameWindow(const ScriptArgs& a) {
+namespace {
+// `fast_forward`: shown at once, and the layout's name place also gives the plate size.
+int SetNameWindowSteps(const ScriptArgs& a, bool fast_forward) {
   const int32_t name = a.a[0];
   PlateGeometry g = NamePlateGeometry();
   int32_t sx = 0, sy = 0;
@@ -486,6 +541,17 @@ int Cmd_SetNameWindow(const ScriptArgs& a) {
   r.SourceY = g.h;
   r.Id = name;
   MessageHistory[0].NameIndex = name;
+  if (fast_forward) {
+    // A layout that gives the place alone keeps the plate's own size.
+    if (place.Kind != 0 && place.Width > 0 && place.Height > 0) {
+      r.SourceX = place.Width;
+      r.SourceY = place.Height;
+    }
+    r.Rate = 255;
+    r.Level = 255;
+    r.State = 1;
+    return 1;
+  }
   if (a.a[1] == 0) {
     TransitionStartTime = 0;
     r.Rate = 255;
@@ -497,6 +563,10 @@ int Cmd_SetNameWindow(const ScriptArgs& a) {
   BeginTransitionWait(kRecNamePlate);
   return 0;
 }
+}  // namespace
+
+int Cmd_SetNameWindow(const ScriptArgs& a) { return SetNameWindowSteps(a, false); }
+int Skip_SetNameWindow(const ScriptArgs& a) { return SetNameWindowSteps(a, true); }
 
 int Cmd_EraseNameWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
@@ -521,20 +591,30 @@ int Cmd_LoadNameTemplate(const ScriptArgs& a) {
   return 0;
 }
 
-int Cmd_SetBuffer(const ScriptArgs& a) {
-  if (Rec(kRecBackgroundChange).Id == 1 && a.a[0] == 1) return 1;
+int Skip_SetBuffer(const ScriptArgs& a) {
   Rec(kRecBackgroundChange).Id = a.a[0];
   if (LayerImage0 && LayerMask0) LoadRgbaImage(a.a[0], LayerImage0, LayerMask0, ScreenWidth, ScreenHeight);
   return 1;
 }
 
-int Cmd_SetWindow(const ScriptArgs& a) {
+int Cmd_SetBuffer(const ScriptArgs& a) {
+  if (Rec(kRecBackgroundChange).Id == 1 && a.a[0] == 1) return 1;
+  return Skip_SetBuffer(a);
+}
+
+namespace {
+// `fast_forward`: laid out also over a window already shown, type 11 (and 10 in the
+// replay) as type 10 without a bar id and with the quick buttons kept, shown at once.
+int SetWindowSteps(const ScriptArgs& a, bool fast_forward) {
   ApplyWindowColor();
-  if (Rec(kRecWindow).State != 0) return 1;
-  Rec(kRecButtonBar).Level = 0;
-  Rec(kRecButtonBar).Id = 0;
-  WindowIconRecord.State = 0;
-  Rec(kRecWindow).Level = 0;
+  const bool shown = Rec(kRecWindow).State != 0;
+  if (shown && !fast_forward) return 1;
+  if (!shown) {
+    Rec(kRecButtonBar).Level = 0;
+    Rec(kRecButtonBar).Id = 0;
+    WindowIconRecord.State = 0;
+    Rec(kRecWindow).Level = 0;
+  }
   if (ScreenWidth == 800) SetWindowLayout800();
   if (ScreenWidth == 1024) SetWindowLayout1024();
   const int32_t dx = LayoutDx(), dy = LayoutDy();
@@ -575,7 +655,9 @@ int Cmd_SetWindow(const ScriptArgs& a) {
       bar.Id = type == 20 ? 20 : 10;
       bar.State = 1;
       PlaceQuickSaveMessage();
-      if (type == 11) {
+      if (type == 11 && fast_forward) {
+        bar.Id = 0;
+      } else if (type == 11) {
         g_window_type11 = 1;
         HideQuickButtons();
       }
@@ -584,8 +666,12 @@ int Cmd_SetWindow(const ScriptArgs& a) {
     default:
       break;
   }
-  return ShowWindowAtSpeed(a.a[0], 1);
+  return ShowWindowAtSpeed(fast_forward ? 0 : a.a[0], 1);
 }
+}  // namespace
+
+int Cmd_SetWindow(const ScriptArgs& a) { return SetWindowSteps(a, false); }
+int Skip_SetWindow(const ScriptArgs& a) { return SetWindowSteps(a, true); }
 
 int Cmd_HideMessageWindow(const ScriptArgs& a) {
   SceneLockGuard lock;
@@ -753,6 +839,31 @@ int Cmd_EraseWindow(const ScriptArgs& a) {
   Rec(kRecWindow).Rate = FadeRate(a.a[0]);
   BeginTransitionWait(kRecWindow);
   return 0;
+}
+
+// Also when the window is not shown; its level, the custom window's state and the icon
+// are left.
+int Skip_EraseWindow(const ScriptArgs&) {
+  SceneLockGuard lock;
+  Rec(kRecWindow).State = 0;
+  ClearWindowRecordsForHide();
+  Overlay(kOvlCustomWindow).Id = 0;
+  ClearWindowLayout();
+  ScriptFontPosition = {};
+  return 1;
+}
+
+// The window, name plate and text gone at once, also when the window is not shown.
+int Skip_EraseMessageWindow(const ScriptArgs&) {
+  SceneLockGuard lock;
+  for (int k : {kRecWindow, kRecNamePlate}) Rec(k).State = Rec(k).Level = 0;
+  Rec(kRecNamePlate).Id = 0;
+  Rec(kRecText).State = 0;
+  ClearWindowRecordsForHide();
+  Overlay(kOvlCustomWindow).State = Overlay(kOvlCustomWindow).Id = 0;
+  ClearWindowLayout();
+  ScriptFontPosition = {};
+  return 1;
 }
 
 int Cmd_EraseMessageWindow(const ScriptArgs& a) {

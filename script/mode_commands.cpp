@@ -37,20 +37,25 @@
 #include "screens/screen_tables.h"
 #include "script/commands.h"
 #include "script/executor.h"
+#include "script/skip_commands.h"
 
-int Cmd_SetMode(const ScriptArgs& args) {
+namespace {
+// `fast_forward`: the fast-forward's form, which keeps the menu animations, hides the
+// page-wait icon only for the story and the movie preview, lets the script run on in the
+// replay and the clicked story and does not stop it for a movie.
+int SetModeSteps(int32_t m, bool fast_forward) {
   SceneLockGuard lock;
-  const int32_t m = args.a[0];
   const int32_t old_mode = GameMode;
   GameMode = m;
   Rec(kRecButtonMode).State = 0;
-  if (m == kModeStory) std::memset(MenuAnimeTable, 0, sizeof(PartRecord) * kMenuAnimeCount);
+  if (m == kModeStory && !fast_forward) std::memset(MenuAnimeTable, 0, sizeof(PartRecord) * kMenuAnimeCount);
   TransitionRecord& icon = Rec(kRecHoverHighlight);
-  icon.State = 0;
+  if (!fast_forward || m == kModeStory || m == kModeMoviePreview) icon.State = 0;
   switch (m) {
     case kModeReplay:
     case kModeStoryClick:
       SkipFlag = 0;
+      if (fast_forward) ScriptRuns = 1;
       return CommandHalt;
     case kModeMenu:
     case kModeMenuAlt:
@@ -86,13 +91,23 @@ int Cmd_SetMode(const ScriptArgs& args) {
       std::memset(ScreenObjectTable, 0, sizeof ScreenObjectTable);
       break;
     case kModeMenuLinkWait:
-    case kModeMovie:
       ScriptRuns = 0;
+      break;
+    case kModeMovie:
+      if (!fast_forward) ScriptRuns = 0;
       break;
     default:
       break;
   }
   return CommandDone;
+}
+}  // namespace
+
+int Cmd_SetMode(const ScriptArgs& args) { return SetModeSteps(args.a[0], false); }
+
+int Skip_SetMode(const ScriptArgs& args) {
+  SetModeSteps(args.a[0], true);
+  return CommandStopPoint;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "scene/message_sound.h"
 #include "script/executor.h"
 #include "script/script_position.h"
+#include "script/skip_commands.h"
 #include "script/variables.h"
 
 namespace {
@@ -74,6 +75,26 @@ int StopBGM(int32_t mode) {
     StopBgmPlayback();
     state &= ~(kBgmFading | kBgmStopNextTurn);
   }
+  return CommandDone;
+}
+
+// The music stopped at once whatever the argument.
+int Skip_StopBGM(const ScriptArgs&) {
+  StopBgmPlayback();
+  SoundSettings.BgmFadeState &= ~(kBgmFading | kBgmStopNextTurn);
+  CurrentBgmNo = 0;
+  return CommandDone;
+}
+
+// Nothing is played; the page keeps no effect.
+int Skip_SetSE(const ScriptArgs&) {
+  SetCurrentMessageEffect(0, 0);
+  return CommandDone;
+}
+
+// Nothing is played; the page keeps its voice for the backlog.
+int Skip_SetCV(const ScriptArgs& a) {
+  SetCurrentMessageVoice(a.a[0], a.a[1], a.a[2]);
   return CommandDone;
 }
 

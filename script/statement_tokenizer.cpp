@@ -276,7 +276,7 @@ bool ReadStatementByteByByte(const char** cursor, const char* end, const Stateme
                                   slots);
 }
 
-bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed) {
+bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed, SignRule signs) {
   ScriptArgsSlots slots;
   slots.name = args->name;
   slots.ints = args->a;
@@ -286,7 +286,9 @@ bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool
   slots.name_length = 0;
   slots.name_source = nullptr;
   slots.texts_used = 0;
-  const bool read = ReadStatementCore<true>(cursor, end, true, true, false, slots);
+  // Each sign rule gets its own copy of the reader, its sign test folded away.
+  const bool read = signs == SignRule::Signed ? ReadStatementCore<true>(cursor, end, true, true, false, slots)
+                                              : ReadStatementCore<true>(cursor, end, false, true, false, slots);
   args->name_length = slots.name_length;
   args->name_source = slots.name_source;
   args->texts_used = slots.texts_used;

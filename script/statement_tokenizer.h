@@ -26,6 +26,8 @@ struct StatementRules {
 
 // The statement executor.
 inline constexpr StatementRules kExecutorRules{SignRule::Signed, true};
+// The fast-forward executor: no signs, quotes as the executor's.
+inline constexpr StatementRules kFastForwardRules{SignRule::Ignored, true};
 // The checkpoint seek (and the scans that read like it).
 inline constexpr StatementRules kCheckpointRules{SignRule::Signed, false};
 // The screen-definition readers: unsigned integers only (signs and quotes are ignored
@@ -83,9 +85,10 @@ struct ScriptArgs {
   int text_length[kScriptTextSlots];
 };
 
-// ReadStatement with the executor's rules into a ScriptArgs; `texts_zeroed`: its texts
-// are all zero already.
-bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed = false);
+// ReadStatement with the executor's rules (or, with SignRule::Ignored, the fast-forward's)
+// into a ScriptArgs; `texts_zeroed`: its texts are all zero already.
+bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed = false,
+                    SignRule signs = SignRule::Signed);
 
 // A definition statement: up to kMaxDefinitionInts unsigned arguments and a keyword of
 // at most 255 bytes.

@@ -19,6 +19,7 @@
 #include "script/script_store.h"
 #include "state/script_state.h"
 #include "scene/message_view.h"
+#include "script/skip_commands.h"
 
 namespace {
 
@@ -224,5 +225,28 @@ int Cmd_EraseTelopMessage(const ScriptArgs& a) {
     text.State = 0;
     ScriptRuns = 1;
   }
+  return CommandHalt;
+}
+
+// The fast-forward forms.
+
+// At speed 0 the telop is shown at once; at any other it fades in while the run goes on.
+int Skip_SetTelopMode(const ScriptArgs& a) {
+  Cmd_SetTelopMode(a);
+  if (a.a[2] == 0) return CommandDone;
+  Rec(kRecTelop).Rate = a.a[2] == 1 ? 1593 : a.a[2] == 2 ? 2800 : 4500;
+  ScriptRuns = 1;
+  return CommandHalt;
+}
+
+// The line laid out and, unless it reveals itself, shown whole with the telop.
+int Skip_SetTelopMessage(const ScriptArgs& a) {
+  Cmd_SetTelopMessage(a);
+  if (a.a[8] != 0) return CommandHalt;
+  TransitionRecord& text = Rec(kRecText);
+  Rec(kRecTelop).State = 1;
+  ShowWhole(text, text.SourceY);
+  CurrentTransition = 0;
+  ScriptRuns = 1;
   return CommandHalt;
 }

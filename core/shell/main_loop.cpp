@@ -55,11 +55,13 @@ void SimulatedClick(bool keep_y) {
 void FastForwardRun() {
   SceneLockGuard lock;
   SkipFlag = 0;
-  // The run also ends on quit, at the end of the script set and at the statement limit.
-  for (int n = 0; n < kFastForwardLimit; ++n) {
-    if (n > 0) YieldSceneLock();
+  // The run also ends on quit, at the end of the script set (a stop point), and once it
+  // has read its statements or decoded its pictures.
+  BeginFastForwardRun();
+  for (bool first = true;; first = false) {
+    if (!first) YieldSceneLock();
     if (ExecuteSkipCommand() == CommandStopPoint) break;
-    if (AtomicLoad(QuitRequested)) break;
+    if (AtomicLoad(QuitRequested) || FastForwardRunSpent()) break;
   }
 }
 

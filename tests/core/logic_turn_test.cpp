@@ -10,9 +10,10 @@
 #include "tests/input/input_fixture.h"
 
 namespace {
-// Statements 1 and 2 set counters 1 and 2, statement 3 halts, statement 4 sets counter 3:
+// Statements 1 and 2 set counters 1 and 2, statement 3 halts (and stops a fast-forward),
+// statement 4 sets counter 3:
 // one statement gives marks 1, a run to the halt marks 3, nothing 0.
-const char kRun[] = "%SetCount(1,1);%SetCount(2,1);%SkipScript(0);%SetCount(3,1);";
+const char kRun[] = "%SetCount(1,1);%SetCount(2,1);%CP_End();%SetCount(3,1);";
 // A page end after the first statement.
 const char kPage[] = "%SetCount(1,1);%MoveAll(1);%SetCount(2,1);";
 // A window fade in (done, waiting) that the skip ends, then the run goes on to the halt.

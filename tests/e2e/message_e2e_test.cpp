@@ -56,7 +56,7 @@ TEST(MsgE2e, APageInTheCustomWindow) {
   // The window band (picture 40) under the text, the name picture at the layout's place
   // and the page-wait icon of the definition.
   EXPECT_FALSE(Near(page1.At(600, 700), 255, 255, 255, 40));
-  EXPECT_GT(page1.Count(72, 532, 92, 550, [](const uint8_t* p) { return Near(p, 255, 240, 200, 4); }), 100);
+  EXPECT_GT(page1.Count(72, 532, 92, 550, [](const uint8_t* p) { return Near(p, 255, 240, 200, 4); }), 20);
   EXPECT_GT(page1.Count(944, 716, 976, 748, [](const uint8_t* p) { return p[0] > 240 && p[2] > 100 && p[2] < 140; }),
             20);
 

@@ -1,4 +1,5 @@
-// Fuzzed script text through the executor for a few turns. The engine starts once (a
+// Fuzzed script text through the executor for a few turns, then through one Ctrl
+// fast-forward run. The engine starts once (a
 // small game with flat pictures, headless, on the virtual clock); each input is installed as the system
 // script set and the run state is reset before it.
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "scene/frame_update.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
+#include "script/skip_executor.h"
 
 #ifndef VNRT_FUZZ_GAME_DIR
 #define VNRT_FUZZ_GAME_DIR "fuzz-game"
@@ -39,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AdvanceVirtualClock(33);
     UpdateScene();
     StepScript();
+  }
+  // The same text read by the fast-forward, in the story, to its bounds.
+  ResetFuzzRun();
+  InstallScriptSets(archive.data(), archive.size(), archive.data(), archive.size());
+  SelectScriptSet(1);
+  JumpToScript(0);
+  BeginFastForwardRun();
+  while (ExecuteSkipCommand() != CommandStopPoint && !AtomicLoad(QuitRequested) && !FastForwardRunSpent()) {
   }
   WaitSoundDecoding();
   ReleaseScriptSets();

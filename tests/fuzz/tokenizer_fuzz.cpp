@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const StatementRules rules[] = {kExecutorRules,
                                   kCheckpointRules,
                                   kDefinitionRules,
-                                  {SignRule::Ignored, true},
+                                  kFastForwardRules,
                                   {SignRule::Signed, true, true},
                                   {SignRule::Ignored, false}};
   const StatementRules& r = rules[data[0] % 6];
