@@ -2,21 +2,15 @@
 // before their own subsystems exist.
 #include <cstring>
 
-#include "core/baked_objects.h"
 #include "media/file_movie.h"
 #include "media/sound_lines.h"
-#include "scene/anime_slots.h"
 #include "scene/characters.h"
 #include "screens/change_menu.h"
 #include "screens/system_menu.h"
 
-bool BakeScreenOverlay() { return true; }
-bool BakeChoiceButtons(int) { return true; }
 void ClearBackgroundVariant() {}
 int SelectBackgroundVariant(int) { return -1; }
 bool StepSystemMenuFade() { return true; }
-bool TickAnimeObjects() { return true; }
-void ClearAnimeObjects() {}
 bool PollSoundLines() { return true; }
 void SetMovieCopyMode(int) {}
 void ReleaseFileMovie() {}

@@ -19,6 +19,11 @@ bool IsScreenEffectActive();
 bool UpdateEffects();
 // One step of the slideshow alone.
 bool StepSlideshow();
+// Starts the slideshow's next change at once (its picture decoded on the loader thread);
+// false when the slideshow stopped instead.
+bool StartSlideshowChange();
+// One step of the negative effect (under the scene lock).
+bool StepNegaEffect();
 // Steps of UpdateEffects: the window text effects of records 31 and 6, and the countdown
 // of a timed choice.
 bool StepWindowTextEffects();

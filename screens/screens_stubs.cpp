@@ -13,6 +13,9 @@
 #include "screens/window_color.h"
 
 void DrawChart() {}
+// Stand-ins until the chart and the custom menu read their definitions.
+bool LoadChartDefinition(int) { return true; }
+bool LoadCustomMenuDefinition(int) { return true; }
 void DrawSystemMenu() {}
 void DrawBacklog() {}
 void FreeBacklog() {}
@@ -26,5 +29,4 @@ void FreeOptionImages() {}
 void RefreshFileListWindow() {}
 void FreeChangeMenu() {}
 void ApplyWindowColor() {}
-bool RunScreenDefinition(int, int) { return true; }
 void SetSaveMenuFontColor(int, int, int) {}

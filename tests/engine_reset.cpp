@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/post_effects.h"
 #include "platform/presenter.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -64,7 +65,7 @@ class StartValues {
     Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots);
     // Screen effects, the slideshow and timed choices.
     Keep(NegaState, NegaLevel, NegaStep, NegaRulePicture, SlideshowRunning, ScreenEffectActive,
-         ChoiceTimeLimit, LastFrameUpdateMs);
+         ChoiceTimeLimit, LastFrameUpdateMs, LastShakePhase, AnimeObject, AnimeBufferPicture);
     // The custom choice window.
     Keep(ChoiceWindowLook, ChoiceWindowRoll, ChoiceWindowReaded, ChoiceMouseOwner, ChoiceFont, ChoiceTexts,
          ChoiceHoverLook, LastHoveredChoice);
@@ -104,6 +105,7 @@ void ResetEngineForTest() {
   FreeCharacterLayers();
   FreeBaseFaceCharacters();
   FreeNameWindow();
+  FreePartPictures();
   ResetGameState();
   kStartValues.Restore();
   ResetKeyState();
