@@ -246,6 +246,8 @@ int UnlockedSlideshow(const int32_t* a, int32_t state, int needed) {
   }
   SlideshowRunning = 1;
   SetScreenEffectActive(1);
+  // Without the kept background the first wipe shows the range's first picture.
+  if (a[6] == 0) StartSlideshowChange();
   return CommandHalt;
 }
 
@@ -391,6 +393,7 @@ int Cmd_ScreenMaskBackGround(const ScriptArgs& args) {
   // It starts the slideshow itself, as its sisters do.
   SlideshowRunning = 1;
   SetScreenEffectActive(1);
+  if (a[4] == 0) StartSlideshowChange();
   return CommandHalt;
 }
 
