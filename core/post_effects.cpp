@@ -22,26 +22,38 @@
 
 namespace {
 
-// The frame before a shake moves it; kept apart from WorkBuffer, which holds the masks of
-// the wipes and the disk frames of the animation slots.
-std::vector<uint8_t> g_shake;
-
 size_t RowBytes() { return size_t(ScreenWidth) * 3; }
 
-// Buffer rows [from, from + n) of `src` into rows [to, to + n) of the frame, each moved
-// right by `dx` pixels (negative: left); the rest of each row stays black.
-void ShiftRows(const uint8_t* src, int from, int to, int n, int dx) {
-  const int w = ScreenWidth;
-  const int a = std::min(std::abs(dx), w);
-  const size_t keep = size_t(w - a) * 3;
-  for (int r = 0; r < n; ++r) {
-    const uint8_t* s = src + size_t(from + r) * RowBytes();
-    uint8_t* d = FrameBuffer + size_t(to + r) * RowBytes();
-    if (keep == 0) continue;
-    if (dx >= 0)
-      std::memcpy(d + size_t(a) * 3, s, keep);
-    else
-      std::memcpy(d, s + size_t(a) * 3, keep);
+// The frame moved in place: its buffer rows up by `up` (negative: down), then each row
+// right by `dx` (negative: left); what comes in is black.
+void ShiftFrame(int up, int dx) {
+  const int w = ScreenWidth, h = ScreenHeight;
+  const size_t row = RowBytes();
+  const int a = std::min(std::abs(up), h);
+  if (a > 0) {
+    const size_t kept = size_t(h - a) * row, gap = size_t(a) * row;
+    if (up > 0) {
+      std::memmove(FrameBuffer + gap, FrameBuffer, kept);
+      std::memset(FrameBuffer, 0, gap);
+    } else {
+      std::memmove(FrameBuffer, FrameBuffer + gap, kept);
+      std::memset(FrameBuffer + kept, 0, gap);
+    }
+  }
+  const int b = std::min(std::abs(dx), w);
+  if (b == 0) return;
+  const size_t kept = size_t(w - b) * 3, gap = size_t(b) * 3;
+  // Rows that only hold black need no move.
+  const int first = up > 0 ? a : 0, last = up < 0 ? h - a : h;
+  for (int y = first; y < last; ++y) {
+    uint8_t* r = FrameBuffer + size_t(y) * row;
+    if (dx > 0) {
+      std::memmove(r + gap, r, kept);
+      std::memset(r, 0, gap);
+    } else {
+      std::memmove(r, r + gap, kept);
+      std::memset(r + kept, 0, gap);
+    }
   }
 }
 
@@ -102,35 +114,23 @@ bool ApplyScreenEffects() {
     return true;
   }
   const int w = ScreenWidth, h = ScreenHeight;
-  const size_t bytes = size_t(w) * size_t(h) * 3;
-  if (g_shake.size() < bytes) g_shake.resize(bytes);
-  std::memcpy(g_shake.data(), FrameBuffer, bytes);
-  std::memset(FrameBuffer, 0, bytes);
   const uint32_t c = uint32_t(r.Rate);
   const int32_t raw = std::max(r.X, 0);
   if (s & 0x1000000) {
+    // Buffer rows count upward: the picture moved down on screen moves its rows down.
     const int a = std::min<int32_t>(raw, h);
     const uint32_t p = raw > 8 ? c % 3 : c % 4;
-    if (p == 0)
-      ShiftRows(g_shake.data(), a, 0, h - a, 0);
-    else if (p == 2)
-      ShiftRows(g_shake.data(), 0, a, h - a, 0);
-    else
-      ShiftRows(g_shake.data(), 0, 0, h, 0);
+    ShiftFrame(p == 0 ? -a : p == 2 ? a : 0, 0);
   } else if (s & 0x2000000) {
     const int a = std::min<int32_t>(raw, w);
     const uint32_t p = raw > 8 ? c % 3 : c % 4;
-    ShiftRows(g_shake.data(), 0, 0, h, p == 0 ? a : p == 2 ? -a : 0);
+    ShiftFrame(0, p == 0 ? a : p == 2 ? -a : 0);
   } else {
     const int a = std::min<int32_t>(raw, h);
     int32_t q = int32_t(c % 4);
     if (q == LastShakePhase) q = (q + 2) % 4;
-    const int dx = q < 2 ? a : -a;
-    // Up on screen: buffer row r + a takes row r; down: row r takes row r + a.
-    if (q == 0 || q == 2)
-      ShiftRows(g_shake.data(), 0, a, h - a, dx);
-    else
-      ShiftRows(g_shake.data(), a, 0, h - a, dx);
+    // 0 up and right, 1 down and right, 2 up and left, 3 down and left.
+    ShiftFrame(q == 0 || q == 2 ? a : -a, q < 2 ? std::min<int32_t>(raw, w) : -std::min<int32_t>(raw, w));
     LastShakePhase = q;
   }
   r.Rate = int32_t(c + 1);
@@ -256,7 +256,6 @@ void FreePartPictures() {
   }
   FreeSpaceWidth = FreeSpaceHeight = ObjectPartWidth = ObjectPartHeight = 0;
   SpriteExWidth = SpriteExHeight = 0;
-  std::vector<uint8_t>().swap(g_shake);
 }
 
 bool ComposeSaveSnapshot() {

@@ -34,40 +34,107 @@ bool Ready() { return WorkBuffer && RuleMaskBuffer && BackGroundBuffer && NextBa
 // The lowest level the additive wipes reach before they end: -(255 - 255 mod step).
 int32_t AdditiveFloor(int32_t step) { return -(255 - 255 % step); }
 
-// Each pixel whose rule byte passes `test` has its three mask bytes set by `f`.
-template <class Test, class F>
-void ForRule(uint8_t* mask, Test test, F f) {
-  const uint8_t* rule = RuleMaskBuffer;
-  const size_t n = Pixels();
-  for (size_t i = 0; i < n; ++i, rule += 3, mask += 3) {
-    const int r = rule[0];
-    if (!test(r)) continue;
-    const uint8_t v = uint8_t(f(r, mask[0]));
-    mask[0] = mask[1] = mask[2] = v;
+// The wipes work byte by byte on bytes alone, so that the loops vectorise: the rule
+// picture holds its first byte in all three bytes of each pixel (PrepareRuleMask), and
+// each mask pixel's three bytes are equal.
+
+// Bytes whose rule is >= level: all of them at a level of 0 or less, none above 255.
+enum class Reach { kNone, kAll, kFrom };
+Reach ReachOf(int32_t level) { return level > 255 ? Reach::kNone : level <= 0 ? Reach::kAll : Reach::kFrom; }
+
+void CopyByRule(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t level) {
+  const uint8_t* __restrict rule = RuleMaskBuffer;
+  const size_t n = ScreenBytes();
+  const Reach reach = ReachOf(level);
+  if (reach == Reach::kNone) return;
+  if (reach == Reach::kAll) {
+    std::memcpy(dst, src, n);
+    return;
+  }
+  const uint8_t t = uint8_t(level);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t keep = uint8_t(-uint8_t(rule[i] < t));
+    dst[i] = uint8_t((dst[i] & keep) | (src[i] & ~keep));
   }
 }
 
-// Pixels whose rule byte is >= level copied from `src` into `dst`.
-void CopyByRule(uint8_t* dst, const uint8_t* src, int32_t level) {
-  const uint8_t* rule = RuleMaskBuffer;
-  const size_t n = Pixels();
-  for (size_t i = 0; i < n; ++i, rule += 3) {
-    if (rule[0] < level) continue;
-    const size_t o = i * 3;
-    dst[o] = src[o];
-    dst[o + 1] = src[o + 1];
-    dst[o + 2] = src[o + 2];
+// Bytes whose rule is >= level raised by step (at most 255).
+void Raise(uint8_t* __restrict mask, int32_t level, int32_t step) {
+  const uint8_t* __restrict rule = RuleMaskBuffer;
+  const size_t n = ScreenBytes();
+  const Reach reach = ReachOf(level);
+  const uint8_t s = uint8_t(std::clamp(step, 0, 255));
+  const uint8_t t = reach == Reach::kFrom ? uint8_t(level) : 0;
+  if (reach == Reach::kNone) return;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t m = mask[i];
+    uint8_t v = uint8_t(m + s);
+    v = v < m ? uint8_t(255) : v;
+    mask[i] = rule[i] >= t ? v : m;
   }
 }
 
-void Raise(uint8_t* mask, int32_t level, int32_t step, bool skip_full) {
-  ForRule(
-      mask, [&](int r) { return r >= level; },
-      [&](int, int m) { return skip_full && m == 255 ? 255 : std::min(m + step, 255); });
+// Bytes whose rule is < level lowered by step (at least 0).
+void Lower(uint8_t* __restrict mask, int32_t level, int32_t step) {
+  const uint8_t* __restrict rule = RuleMaskBuffer;
+  const size_t n = ScreenBytes();
+  if (level <= 0) return;
+  const bool all = level > 255;
+  const uint8_t t = all ? 255 : uint8_t(level);
+  const uint8_t s = uint8_t(std::clamp(step, 0, 255));
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t m = mask[i];
+    const uint8_t v = m > s ? uint8_t(m - s) : uint8_t(0);
+    mask[i] = (all || rule[i] < t) ? v : m;
+  }
 }
-void Lower(uint8_t* mask, int32_t level, int32_t step) {
-  ForRule(
-      mask, [&](int r) { return r < level; }, [&](int, int m) { return std::max(m - step, 0); });
+
+// Bytes whose rule is >= level set to v.
+void SetFrom(uint8_t* __restrict mask, int32_t level, uint8_t v) {
+  const uint8_t* __restrict rule = RuleMaskBuffer;
+  const size_t n = ScreenBytes();
+  const Reach reach = ReachOf(level);
+  if (reach == Reach::kNone) return;
+  if (reach == Reach::kAll) {
+    std::memset(mask, v, n);
+    return;
+  }
+  const uint8_t t = uint8_t(level);
+  for (size_t i = 0; i < n; ++i) mask[i] = rule[i] >= t ? v : mask[i];
+}
+
+// Bytes whose rule is <= level set to v.
+void SetUpTo(uint8_t* __restrict mask, int32_t level, uint8_t v) {
+  const uint8_t* __restrict rule = RuleMaskBuffer;
+  const size_t n = ScreenBytes();
+  if (level < 0) return;
+  if (level >= 255) {
+    std::memset(mask, v, n);
+    return;
+  }
+  const uint8_t t = uint8_t(level);
+  for (size_t i = 0; i < n; ++i) mask[i] = rule[i] <= t ? v : mask[i];
+}
+
+// Bytes whose rule is >= level get min(rule - level, 255); the level may be far below 0.
+void SetByDistance(uint8_t* __restrict mask, int32_t level) {
+  const uint8_t* __restrict rule = RuleMaskBuffer;
+  const size_t n = ScreenBytes();
+  if (level > 255) return;
+  if (level < 0) {
+    const uint8_t k = uint8_t(std::min<int64_t>(-int64_t(level), 255));
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t r = rule[i];
+      const uint8_t v = uint8_t(r + k);
+      mask[i] = v < r ? uint8_t(255) : v;
+    }
+    return;
+  }
+  const uint8_t t = uint8_t(level);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t r = rule[i];
+    mask[i] = r >= t ? uint8_t(r - t) : mask[i];
+  }
 }
 void FillMask(uint8_t* mask, uint8_t v) {
   if (mask) std::memset(mask, v, ScreenBytes());
@@ -156,7 +223,7 @@ void StepWipeSlideshow(TransitionRecord& r, uint32_t now) {
       else
         end = true;
     } else if (r.Level > AdditiveFloor(r.Rate) && LayerMask1) {
-      Raise(LayerMask1, r.Level, r.Rate, false);
+      Raise(LayerMask1, r.Level, r.Rate);
     } else {
       end = true;
     }
@@ -314,6 +381,12 @@ void SlideRow(uint8_t* frame, int to, int x, const uint8_t* src, int from, int s
 
 }  // namespace
 
+void PrepareRuleMask() {
+  uint8_t* p = RuleMaskBuffer;
+  if (!p) return;
+  for (size_t i = 0, n = Pixels(); i < n; ++i, p += 3) p[1] = p[2] = p[0];
+}
+
 void SetScreenEffectActive(int on) { ScreenEffectActive = on != 0 ? 1 : 0; }
 bool IsScreenEffectActive() { return ScreenEffectActive != 0; }
 
@@ -398,16 +471,14 @@ bool StepNegaEffect() {
       FillMask(mask, 255);
       EndNega(1, 255);
     } else {
-      const int32_t l = NegaLevel;
-      ForRule(mask, [&](int r) { return r >= l; }, [](int, int) { return 255; });
+      SetFrom(mask, NegaLevel, 255);
     }
   } else if (s & 0x10) {
     NegaLevel += ready ? step : 256;
     if (NegaLevel > 254) {
       EndNega(0, 0);
     } else {
-      const int32_t l = NegaLevel;
-      ForRule(mask, [&](int r) { return r <= l; }, [](int, int) { return 0; });
+      SetUpTo(mask, NegaLevel, 0);
     }
   } else if (s & 0x100) {
     if (!ready) {
@@ -420,7 +491,7 @@ bool StepNegaEffect() {
       FillMask(mask, 255);
       EndNega(1, 255);
     } else {
-      Raise(mask, NegaLevel, step, true);
+      Raise(mask, NegaLevel, step);
     }
   } else {
     if (!ready) {
@@ -431,8 +502,7 @@ bool StepNegaEffect() {
     if (NegaLevel >= 255 + (255 - 255 % step)) {
       EndNega(0, 0);
     } else {
-      const int32_t l = NegaLevel;
-      ForRule(mask, [&](int r) { return r <= l; }, [&](int, int m) { return std::max(m - step, 0); });
+      Lower(mask, NegaLevel + 1, step);
     }
   }
   return true;
@@ -454,7 +524,7 @@ bool StepMaskTransition() {
     if (r.Rate > 0) {
       r.Level -= r.Rate;
       if (r.Level > AdditiveFloor(r.Rate))
-        Raise(WorkBuffer, r.Level, r.Rate, false);
+        Raise(WorkBuffer, r.Level, r.Rate);
       else
         end = true;
     } else {
@@ -463,8 +533,7 @@ bool StepMaskTransition() {
   } else if (!end) {
     r.Level -= 15;
     if (r.Level > -255) {
-      const int32_t l = r.Level;
-      ForRule(WorkBuffer, [&](int v) { return v >= l; }, [&](int v, int) { return std::min(v - l, 255); });
+      SetByDistance(WorkBuffer, r.Level);
     } else {
       end = true;
     }
@@ -492,13 +561,12 @@ bool StepPatternFade() {
       fade.State = 1;
       fade.Level = 255;
     } else {
-      const int32_t l = p.Level;
-      ForRule(mask, [&](int r) { return r >= l; }, [](int, int) { return 255; });
+      SetFrom(mask, p.Level, 255);
     }
   } else if (s & 4) {
     if (ready && step > 0) p.Level -= step;
     if (ready && step > 0 && p.Level > AdditiveFloor(step)) {
-      Raise(mask, p.Level, step, true);
+      Raise(mask, p.Level, step);
     } else {
       FillMask(mask, 255);
       fade.State = 1;
@@ -509,8 +577,7 @@ bool StepPatternFade() {
   } else if (s & 8) {
     p.Level -= 15;
     if (ready && p.Level > -255) {
-      const int32_t l = p.Level;
-      ForRule(mask, [&](int r) { return r >= l; }, [&](int r, int) { return std::min(r - l, 255); });
+      SetByDistance(mask, p.Level);
     } else {
       fade.Id = 0;
       p.State = 0x1000000;
@@ -520,8 +587,7 @@ bool StepPatternFade() {
   } else if (s & 0x200) {
     p.Level += step;
     if (ready && step > 0 && p.Level < 255) {
-      const int32_t l = p.Level;
-      ForRule(mask, [&](int r) { return r <= l; }, [](int, int) { return 0; });
+      SetUpTo(mask, p.Level, 0);
     } else {
       fade.State = fade.Level = 0;
       p.State = 0x1000000;
@@ -538,8 +604,7 @@ bool StepPatternFade() {
   } else if (s & 0x800) {
     p.Level += 15;
     if (ready && p.Level < 255) {
-      const int32_t l = p.Level;
-      ForRule(mask, [&](int r) { return r >= l; }, [&](int r, int) { return r - l; });
+      SetByDistance(mask, p.Level);
     } else {
       fade.State = fade.Level = fade.Id = 0;
       p.State = 0x1000000;

@@ -28,5 +28,8 @@ bool StepNegaEffect();
 // of a timed choice.
 bool StepWindowTextEffects();
 bool StepChoiceCountdown();
+// After a rule picture is loaded: each pixel's first byte, the one the wipes compare,
+// copied into its other two.
+void PrepareRuleMask();
 // The buffers of the negative effect prepared from the background.
 void ResetTransitionBuffers();

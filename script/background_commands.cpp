@@ -40,7 +40,9 @@ void LoadBackground(uint8_t* to, int32_t n) {
   if (to) LoadRgbImage(to, 0, n);
 }
 void LoadRule(int32_t n) {
-  if (RuleMaskBuffer) LoadRgbImage(RuleMaskBuffer, 7, n);
+  if (!RuleMaskBuffer) return;
+  LoadRgbImage(RuleMaskBuffer, 7, n);
+  PrepareRuleMask();
 }
 
 bool CtrlDown() { return IsKeyDown(Key::Ctrl); }
