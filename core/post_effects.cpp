@@ -3,6 +3,7 @@
 #include "core/post_effects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -242,6 +243,25 @@ bool AllocateObjectPart(int32_t w, int32_t h) {
   ObjectPartWidth = w;
   ObjectPartHeight = h;
   return true;
+}
+
+void RestorePartPictures() {
+  TransitionRecord& part = Rec(kRecObjectPart);
+  if (part.State != 0) {
+    if (AllocateObjectPart(part.SourceX, part.SourceY)) {
+      const int64_t entry = int64_t(part.Id) + kFirstObjectPicture;
+      if (part.Id >= 0 && entry <= INT32_MAX)
+        LoadRgbaImage(int(entry), ObjectPartImage, ObjectPartMask, ObjectPartWidth, ObjectPartHeight);
+    } else {
+      part.State = 0;
+    }
+  }
+  const TransitionRecord& space = Overlay(kOvlFreeParts);
+  if (space.State != 0) {
+    if (!FreeSpaceImage) AllocateFreeSpace(space.SourceX, space.SourceY);
+    if (FreeSpaceImage && space.Id >= 0)
+      LoadPartsImage(space.Id, FreeSpaceImage, FreeSpaceMask, FreeSpaceWidth, FreeSpaceHeight);
+  }
 }
 
 void FreePartPictures() {

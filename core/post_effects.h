@@ -17,6 +17,9 @@ bool AllocateFreeSpace(int32_t w, int32_t h);
 // The object part's pictures of w x h pixels; false (and none) for a size of 0 or less or
 // beyond the largest picture the readers decode.
 bool AllocateObjectPart(int32_t w, int32_t h);
+// After a saved game is loaded: the object part's and the free part's pictures made anew
+// at the sizes records 23 and overlay record 2 hold, and decoded again.
+void RestorePartPictures();
 // A reduced scene (background, window, name plate, text) into DibBits for a thumbnail.
 bool ComposeSaveSnapshot();
 // The free space, the object part and the SetSpriteEx pictures freed (teardown).

@@ -1,6 +1,7 @@
 // The composite character layers, the movement of the character slots and their
 // animation tracks.
 #include "scene/characters.h"
+#include "screens/screen_definition.h"
 
 #include <algorithm>
 #include <climits>
@@ -348,22 +349,7 @@ void MoveCharacterLayers() {
 bool SetupCharaAnime(int track, int block) {
   if (!ValidTrack(track)) return true;
   SceneLockGuard lock;
-  TextArchiveBytes archive{nullptr, 0};
-  if (LoadTextArchive("data06.odn", &archive) != TextArchiveStatus::Loaded) {
-    std::fprintf(stderr, "data06.odn: missing (animation track %d, block %d)\n", track, block);
-    ShowMissingFileError(kMissingWindowDefinitionCode);
-    return true;
-  }
-  const TextDirectory dir = ScanTextDirectory(archive.Bytes, archive.Size);
-  size_t start = 0;
-  if (FindTextEntry(archive.Bytes, archive.Size, dir, block, &start)) {
-    const char* p = archive.Bytes + start;
-    const char* end = archive.Bytes + archive.Size;
-    DefinitionArgs args;
-    while (ReadDefinitionStatement(&p, end, &args))
-      if (std::strcmp(args.name, "Anime_SetFrame") == 0) SetCharaAnimeFrame(track, args.a);
-  }
-  FreeTextArchive(&archive);
+  RunScreenDefinition(block, track);
   CharaAnimeCurrentFrame[track].Block = block;
   return true;
 }

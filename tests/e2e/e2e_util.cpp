@@ -36,3 +36,12 @@ FramePicture ReadFramePng(const std::string& path) {
 }
 
 FramePicture ReadTurnFrame(const std::string& dir, int turn) { return ReadFramePng(FramePath(dir, turn)); }
+
+std::vector<uint8_t> ReadTurnFrameRgb(const std::string& dir, int turn, int w, int h) {
+  const FramePicture f = ReadTurnFrame(dir, turn);
+  std::vector<uint8_t> rgb;
+  if (f.w != w || f.h != h) return rgb;
+  rgb.reserve(size_t(f.w) * size_t(f.h) * 3);
+  for (size_t i = 0; i < f.rgba.size(); i += 4) rgb.insert(rgb.end(), {f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]});
+  return rgb;
+}

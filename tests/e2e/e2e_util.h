@@ -23,3 +23,5 @@ struct FramePicture {
 FramePicture ReadFramePng(const std::string& path);
 // The frame of a turn written in `dir`.
 FramePicture ReadTurnFrame(const std::string& dir, int turn);
+// Its red, green, blue bytes, rows top-down; empty unless the frame is w x h.
+std::vector<uint8_t> ReadTurnFrameRgb(const std::string& dir, int turn, int w, int h);

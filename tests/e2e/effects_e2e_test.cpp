@@ -40,14 +40,7 @@ Bytes Solid(uint8_t r, uint8_t g, uint8_t b) {
 // The rule picture: a grey ramp from 0 at the left to 255 at the right.
 uint8_t RuleAt(int x) { return uint8_t(x * 255 / (kW - 1)); }
 
-Bytes ReadFrame(const std::string& dir, int turn) {
-  const FramePicture f = ReadTurnFrame(dir, turn);
-  Bytes rgb;
-  if (f.w != kW || f.h != kH) return rgb;
-  rgb.reserve(size_t(f.w) * f.h * 3);
-  for (size_t i = 0; i < f.rgba.size(); i += 4) rgb.insert(rgb.end(), {f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]});
-  return rgb;
-}
+Bytes ReadFrame(const std::string& dir, int turn) { return ReadTurnFrameRgb(dir, turn, kW, kH); }
 
 Bytes Blend(Bytes dst, const Bytes& src, int level) {
   BlendSpanReference(dst.data(), src.data(), int(dst.size()), level);

@@ -317,6 +317,26 @@ TEST_F(ScrParts, APlayOnceSlotHoldsAtRandom) {
   }
 }
 
+TEST_F(ScrParts, ALoadedGameGetsItsPartPicturesBack) {
+  Cmd_CreateFreeSpace(Args({16, 8}));
+  Cmd_SetFreeParts(Args({0, 8, 4, 16, 8, 0, 0, 0}));
+  Cmd_SetObjParts(Args({2, 40, 30, 16, 8, 0, 0, 0, 0, 0}));
+  // As a load leaves it: the records restored, the pictures gone.
+  FreePartPictures();
+  RestorePartPictures();
+  ASSERT_NE(nullptr, ObjectPartImage);
+  EXPECT_EQ(16, ObjectPartWidth);
+  EXPECT_EQ(180, ObjectPartImage[2]);
+  ASSERT_NE(nullptr, FreeSpaceImage);
+  EXPECT_EQ(16, FreeSpaceWidth);
+  EXPECT_EQ(90, FreeSpaceImage[2]);
+  // A saved size that cannot be allocated hides the part.
+  TransitionTable[kRecObjectPart].SourceX = -3;
+  RestorePartPictures();
+  EXPECT_EQ(nullptr, ObjectPartImage);
+  EXPECT_EQ(0, TransitionTable[kRecObjectPart].State);
+}
+
 TEST_F(ScrParts, TheOtherPartsCommands) {
   GameMode = kModeSystemRun;
   EXPECT_EQ(CommandHalt, Cmd_StartPatrsEffect(Args({3})));
