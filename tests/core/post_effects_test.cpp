@@ -230,3 +230,32 @@ TEST(CorePostEffects, BakesKeepTheBlendArithmetic) {
   EXPECT_EQ(BlendStep(0, BlendStep(0, part, 255), 255), LayerImage1[PixelOffset(0, 0)]);
   EXPECT_EQ(0, LayerImage1[PixelOffset(16, 0)]);
 }
+
+TEST(CorePostEffects, TheSaveSnapshotComposesTheBackgroundAndTheText) {
+  F scene(640, 480);
+  std::vector<uint8_t> dib(ScreenBufferSize(), 7);
+  DibBits = dib.data();
+  std::memset(BackGroundBuffer, 200, F::FrameBytes());
+  std::memset(GlyphBuffer, 100, GlyphBufferSize());
+  std::memset(GlyphMask, 0, GlyphBufferSize());
+  // Glyph cell (0, 0): its top row fully covered.
+  std::memset(GlyphMask + size_t(kGlyphLayerHeight - 1) * kGlyphLayerWidth * 3, 255, 24 * 3);
+  TextShadow = 0;
+  TransitionRecord& text = TransitionTable[kRecText];
+  text = {0, 0, 0, 0, 0, 0, 255, 0, 1, 1};
+  ComposeSaveSnapshot();
+  const uint8_t under = BlendStep(7, 200, 255);
+  EXPECT_EQ(BlendStep(0, 200, 255), dib[0]);
+  EXPECT_EQ(under, dib[4]);
+  // The cell's top row goes to buffer row 89 from column 59; the rows below it stay.
+  const size_t at = (size_t(89) * 640 + 59) * 3;
+  EXPECT_EQ(BlendStep(under, BlendStep(under, 100, 255), 255), dib[at]);
+  EXPECT_EQ(under, dib[at - 3]);
+  EXPECT_EQ(under, dib[(size_t(88) * 640 + 59) * 3]);
+  // Hidden window mode: no text.
+  std::fill(dib.begin(), dib.end(), 7);
+  GameMode = kModeWindowHidden;
+  ComposeSaveSnapshot();
+  EXPECT_EQ(under, dib[at]);
+  DibBits = nullptr;
+}
