@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/window.h"
+#include "scene/anime_slots.h"
 #include "scene/characters.h"
 #include "scene/message_text.h"
 #include "scene/name_plate.h"
@@ -285,13 +286,7 @@ void DrawMessageWindow() {
     }
   }
   if ((Rec(kRecObjectPart).State & 0x12000000) == 0x12000000) DrawOverlayPart();
-  const TransitionRecord& space = Overlay(kOvlFreeParts);
-  if (space.State != 0) {
-    const BlitPlane image{FreeSpaceImage, FreeSpaceWidth, FreeSpaceHeight};
-    const BlitPlane mask{FreeSpaceMask, FreeSpaceWidth, FreeSpaceHeight};
-    CopyRect(frame, space.X, space.Y, image, &mask, space.Width, space.Height, space.SourceX, space.SourceY,
-             space.Level);
-  }
+  DrawFreePart();
 }
 
 // Step 11: the name plate.
@@ -334,6 +329,16 @@ void DrawNamePlate() {
   }
   if (history ? viewed.NameIndex == 0 : name.Id == 0) return;
   RecordRect(name, Rec(kRecWindow).State == 1 ? 255 : Rec(kRecWindow).Level);
+}
+
+// The animation slots that play frames of the parts sheet.
+void DrawAnimeSlots() {
+  for (const AnimeObjectRecord& slot : AnimeObject) {
+    const int32_t m = slot.Mode;
+    if (m != 1 && m != 2 && m != 4 && m != 8) continue;
+    const AnimeFrame& f = slot.Frames[std::clamp(slot.Current, 0, kAnimeFrameCount - 1)];
+    SheetRect(f.X, f.Y, f.SourceX, f.SourceY, f.Width, f.Height, 255);
+  }
 }
 
 // Steps 19 to 21.
@@ -404,6 +409,7 @@ void ComposeSceneFrame() {
   DrawTimedChoiceMarker();
   if (Rec(kRecObjectPart).State & 0x4000000) DrawOverlayPart();
   if (Rec(kRecObjectAnime).State != 0) DrawTitleAnimations();
+  DrawAnimeSlots();
   if (IsChangeMenuShown()) DrawChangeMenu(FrameBuffer);
   DrawScreenFades();
   ApplyScreenEffects();

@@ -7,8 +7,6 @@
 #include "core/keyboard_hook.h"
 #include "core/screen_buffers.h"
 
-// Stand-in: no stored parts exist yet.
-bool DrawPartRecords(uint8_t*, int) { return true; }
 void InstallKeyboardHook() {}
 void RemoveKeyboardHook() {}
 void SetWinLockGuard(int) {}

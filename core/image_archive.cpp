@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@ std::vector<uint8_t> g_scratch;
 std::vector<uint8_t> g_slide_picture;
 std::thread g_slide_thread;
 std::mutex g_slide_lock;
+std::atomic<bool> g_slide_busy{false};
 
 class FileCloser {
  public:
@@ -271,8 +273,14 @@ void StartSlideshowLoader(int entry) {
   SceneLockRelease free_scene;
   std::lock_guard<std::mutex> guard(g_slide_lock);
   if (g_slide_thread.joinable()) g_slide_thread.join();
-  g_slide_thread = std::thread([entry] { SlideshowLoaderThread(entry); });
+  g_slide_busy.store(true);
+  g_slide_thread = std::thread([entry] {
+    SlideshowLoaderThread(entry);
+    g_slide_busy.store(false);
+  });
 }
+
+bool SlideshowLoaderBusy() { return g_slide_busy.load(); }
 
 void JoinSlideshowLoader() {
   SceneLockRelease free_scene;

@@ -41,6 +41,8 @@ bool LoadRawFrame(int frame, uint8_t* destination);
 bool SlideshowLoaderThread(int entry);
 // Runs the loader on a thread of its own; the previous loader is joined first.
 void StartSlideshowLoader(int entry);
+// True while a loader is decoding.
+bool SlideshowLoaderBusy();
 // Waits for the running loader, if any (before teardown releases the buffers).
 void JoinSlideshowLoader();
 

@@ -1,6 +1,7 @@
 // The composite character layers, the movement of the character slots and their
 // animation tracks.
 #include "scene/characters.h"
+#include "screens/screen_definition.h"
 
 #include <algorithm>
 #include <climits>

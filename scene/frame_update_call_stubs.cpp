@@ -2,19 +2,14 @@
 // before their own subsystems exist.
 #include <cstring>
 
-#include "core/baked_objects.h"
 #include "media/file_movie.h"
-#include "scene/anime_slots.h"
 #include "scene/characters.h"
 #include "screens/change_menu.h"
 #include "screens/system_menu.h"
 
-bool BakeScreenOverlay() { return true; }
-bool BakeChoiceButtons(int) { return true; }
 void ClearBackgroundVariant() {}
 int SelectBackgroundVariant(int) { return -1; }
 bool StepSystemMenuFade() { return true; }
-bool TickAnimeObjects() { return true; }
 void SetMovieCopyMode(int) {}
 void ReleaseFileMovie() {}
 bool WatchMovieThread() { return false; }

@@ -19,9 +19,17 @@ bool IsScreenEffectActive();
 bool UpdateEffects();
 // One step of the slideshow alone.
 bool StepSlideshow();
+// Starts the slideshow's next change at once (its picture decoded on the loader thread);
+// false when the slideshow stopped instead.
+bool StartSlideshowChange();
+// One step of the negative effect (under the scene lock).
+bool StepNegaEffect();
 // Steps of UpdateEffects: the window text effects of records 31 and 6, and the countdown
 // of a timed choice.
 bool StepWindowTextEffects();
 bool StepChoiceCountdown();
+// After a rule picture is loaded: each pixel's first byte, the one the wipes compare,
+// copied into its other two.
+void PrepareRuleMask();
 // The buffers of the negative effect prepared from the background.
 void ResetTransitionBuffers();

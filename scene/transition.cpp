@@ -485,12 +485,13 @@ int StepRecord(int32_t n) {
     return 1;
   }
   if (s & 0x10000) {
-    if (!InTable(r.Rate)) {
+    // The wait for a character track ends when the track leaves its play-once state.
+    if (!InTable(r.Rate) || !(Rec(r.Rate).State & 0x2000)) {
       r.State = 0;
       EndTransition();
       return 1;
     }
-    if (Rec(r.Rate).State != 1) SleepMs(1);
+    SleepMs(1);
     return 1;
   }
   if (s & 0x20000) {

@@ -2,3 +2,5 @@
 #pragma once
 
 void DrawCustomMenu();
+// The custom menu's screen definition.
+bool LoadCustomMenuDefinition(int block);

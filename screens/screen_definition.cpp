@@ -21,7 +21,7 @@
 #include "scene/message_text.h"
 #include "scene/transition.h"
 #include "script/script_store.h"
-#include "state/anime_objects.h"
+#include "state/scene_state.h"
 #include "state/parts.h"
 #include "state/save_state.h"
 #include "state/script_state.h"
@@ -332,12 +332,12 @@ void ObjectFrame(const Args& s, DefinitionRun&) {
 }
 
 // Animation slots and tracks.
-AnimeFrameRecord* SlotFrame(int slot, int32_t frame) {
-  if (uint32_t(slot) >= uint32_t(kAnimeObjectCount) || uint32_t(frame) >= uint32_t(kAnimeFrames)) return nullptr;
+AnimeFrame* SlotFrame(int slot, int32_t frame) {
+  if (uint32_t(slot) >= uint32_t(kAnimeObjectCount) || uint32_t(frame) >= uint32_t(kAnimeFrameCount)) return nullptr;
   return &AnimeObject[slot].Frames[frame];
 }
 void SetFrame(const Args& s, DefinitionRun& run) {
-  if (AnimeFrameRecord* f = SlotFrame(run.slot, s.a[7])) {
+  if (AnimeFrame* f = SlotFrame(run.slot, s.a[7])) {
     f->SourceX = s.a[4];
     f->SourceY = s.a[5];
     f->X = s.a[0];
@@ -348,7 +348,7 @@ void SetFrame(const Args& s, DefinitionRun& run) {
   }
 }
 void SetFile(const Args& s, DefinitionRun& run) {
-  if (AnimeFrameRecord* f = SlotFrame(run.slot, s.a[2])) {
+  if (AnimeFrame* f = SlotFrame(run.slot, s.a[2])) {
     f->RawFrame = s.a[0];
     f->Duration = s.a[1];
   }

@@ -13,6 +13,9 @@
 #include "screens/window_color.h"
 
 void DrawChart() {}
+// Stand-ins until the chart and the custom menu read their definitions.
+bool LoadChartDefinition(int) { return true; }
+bool LoadCustomMenuDefinition(int) { return true; }
 void DrawSystemMenu() {}
 void DrawBacklog() {}
 void FreeBacklog() {}
@@ -30,7 +33,6 @@ void SetSaveMenuFontColor(int, int, int) {}
 void RequestOptionScreen(int) {}
 void SetupSaveMenu(int, int) {}
 bool LoadProcessMenuDefinition(int) { return true; }
-bool LoadChartDefinition(int) { return true; }
 bool LoadSystemMenuDefinition(int) { return true; }
 bool AnimateSystemMenu() { return true; }
 void SetupBacklog(int, int, int, int, int) {}

@@ -41,7 +41,9 @@ void LoadBackground(uint8_t* to, int32_t n) {
   if (to) LoadRgbImage(to, 0, n);
 }
 void LoadRule(int32_t n) {
-  if (RuleMaskBuffer) LoadRgbImage(RuleMaskBuffer, 7, n);
+  if (!RuleMaskBuffer) return;
+  LoadRgbImage(RuleMaskBuffer, 7, n);
+  PrepareRuleMask();
 }
 
 bool CtrlDown() { return IsKeyDown(Key::Ctrl); }
@@ -268,6 +270,8 @@ int UnlockedSlideshow(const int32_t* a, int32_t state, int needed) {
   }
   SlideshowRunning = 1;
   SetScreenEffectActive(1);
+  // Without the kept background the first wipe shows the range's first picture.
+  if (a[6] == 0) StartSlideshowChange();
   return CommandHalt;
 }
 
@@ -413,6 +417,7 @@ int Cmd_ScreenMaskBackGround(const ScriptArgs& args) {
   // It starts the slideshow itself, as its sisters do.
   SlideshowRunning = 1;
   SetScreenEffectActive(1);
+  if (a[4] == 0) StartSlideshowChange();
   return CommandHalt;
 }
 

@@ -627,7 +627,9 @@ int Cmd_SetNameSystem(const ScriptArgs& args) {
 }
 
 int Cmd_Anime_Setup(const ScriptArgs& args) {
-  const int track = SlotOf(args.a[0]);
+  // Tracks 0 and 1 only: a third would be the window's record.
+  if (args.a[0] != 0 && args.a[0] != 1) return CommandHalt;
+  const int track = args.a[0];
   SceneLockGuard lock;
   SetupCharaAnime(track, args.a[1]);
   SlotRecord(track).Id = args.a[1];
@@ -645,9 +647,10 @@ int Cmd_Anime_Srart(const ScriptArgs& args) {
 }
 
 int Cmd_Anime_Wait(const ScriptArgs& args) {
-  const int track = SlotOf(args.a[0]);
-  // A track that has already ended (or never started) has nothing left to wait for.
-  if ((SlotRecord(track).State & 0x6000) == 0) return CommandDone;
+  if (args.a[0] != 0 && args.a[0] != 1) return CommandDone;
+  const int track = args.a[0];
+  // Only a track playing once ends: an ended, idle or looping one is not waited for.
+  if ((SlotRecord(track).State & 0x2000) == 0) return CommandDone;
   TransitionRecord& wait = Rec(kRecAnimeWait);
   wait.State = 0x10000;
   wait.Rate = kRecCharacterSlot0 + track;

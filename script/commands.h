@@ -216,6 +216,9 @@ int Cmd_StartObjectAnime(const ScriptArgs& args);
 int Cmd_EraseRoll(const ScriptArgs& args);
 int Cmd_SetSpriteEx(const ScriptArgs& args);
 int Cmd_CreateFreeSpace(const ScriptArgs& args);
+// The fast-forward forms of the free-part commands: shown or hidden at once.
+int FastSetFreeParts(const ScriptArgs& args);
+int FastEraseFreeParts(const ScriptArgs& args);
 
 // Message, window and name commands.
 int Cmd_SetBuffer(const ScriptArgs& args);

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/post_effects.h"
 #include "media/background_sounds.h"
 #include "media/sound_lines.h"
 #include "platform/presenter.h"
@@ -23,7 +24,7 @@
 #include "state/message.h"
 #include "state/movie.h"
 #include "state/parts.h"
-#include "state/anime_objects.h"
+#include "state/scene_state.h"
 #include "state/save_state.h"
 #include "state/scene_state.h"
 #include "state/script_state.h"
@@ -70,7 +71,7 @@ class StartValues {
     Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots, SoundLines);
     // Screen effects, the slideshow and timed choices.
     Keep(NegaState, NegaLevel, NegaStep, NegaRulePicture, SlideshowRunning, ScreenEffectActive,
-         ChoiceTimeLimit, LastFrameUpdateMs);
+         ChoiceTimeLimit, LastFrameUpdateMs, LastShakePhase, AnimeObject, AnimeBufferPicture);
     // The custom choice window.
     Keep(ChoiceWindowLook, ChoiceWindowRoll, ChoiceWindowReaded, ChoiceMouseOwner, ChoiceFont, ChoiceTexts,
          ChoiceHoverLook, LastHoveredChoice);
@@ -112,6 +113,7 @@ void ResetEngineForTest() {
   FreeCharacterLayers();
   FreeBaseFaceCharacters();
   FreeNameWindow();
+  FreePartPictures();
   ResetGameState();
   kStartValues.Restore();
   ResetKeyState();

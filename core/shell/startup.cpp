@@ -5,6 +5,7 @@
 #include "core/cpu.h"
 #include "core/game_state.h"
 #include "core/image_archive.h"
+#include "core/post_effects.h"
 #include "core/keyboard_hook.h"
 #include "core/shell/main_loop.h"
 #include "core/picture_presenter.h"
@@ -144,6 +145,7 @@ bool ShutdownEngine() {
   FreeBacklog();
   ReleaseDirect3D();
   FreeImageScratch();
+  FreePartPictures();
   NoOpHook(1);
   UnlockLogic();
   return true;

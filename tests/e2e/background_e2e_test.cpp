@@ -29,15 +29,7 @@ Bytes Solid(const uint8_t* c) {
   return rgb;
 }
 
-// A frame's bytes in picture order (red, green, blue, rows top-down).
-Bytes ReadFrame(const std::string& dir, int turn) {
-  const FramePicture f = ReadTurnFrame(dir, turn);
-  Bytes rgb;
-  if (f.w != kW || f.h != kH) return rgb;
-  rgb.reserve(size_t(f.w) * f.h * 3);
-  for (size_t i = 0; i < f.rgba.size(); i += 4) rgb.insert(rgb.end(), {f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]});
-  return rgb;
-}
+Bytes ReadFrame(const std::string& dir, int turn) { return ReadTurnFrameRgb(dir, turn, kW, kH); }
 
 // The frame a turn composes over the last one: the background at 255, then the
 // incoming picture at `level` (nothing at 0).

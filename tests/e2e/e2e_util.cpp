@@ -65,3 +65,12 @@ double WindowRms(const WavSound& s, int side, double from, double to) {
   }
   return std::sqrt(sum / double(b - a));
 }
+
+std::vector<uint8_t> ReadTurnFrameRgb(const std::string& dir, int turn, int w, int h) {
+  const FramePicture f = ReadTurnFrame(dir, turn);
+  std::vector<uint8_t> rgb;
+  if (f.w != w || f.h != h) return rgb;
+  rgb.reserve(size_t(f.w) * size_t(f.h) * 3);
+  for (size_t i = 0; i < f.rgba.size(); i += 4) rgb.insert(rgb.end(), {f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]});
+  return rgb;
+}

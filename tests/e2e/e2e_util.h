@@ -35,3 +35,6 @@ struct WavSound {
 WavSound ReadWavFile(const std::string& path);
 // RMS of one side (0 left, 1 right) of a stereo sound between two times in seconds.
 double WindowRms(const WavSound& s, int side, double from, double to);
+
+// Its red, green, blue bytes, rows top-down; empty unless the frame is w x h.
+std::vector<uint8_t> ReadTurnFrameRgb(const std::string& dir, int turn, int w, int h);

@@ -333,11 +333,11 @@ TEST(FastForwardE2e, TheDemoRunsToItsQuestionsAndWaitsThere) {
   // answer's unlock (entry 5) is set. Without Ctrl the first page is still waiting.
   // The copy has no Flag.odn: a run of one turn writes the one where nothing is unlocked.
   std::string flags[3];
-  const int turns[3] = {1, 700, 700};
+  const int turns[3] = {1, 900, 900};
   for (int run = 0; run < 3; ++run) {
     TempDir game, work;
     CopyDemoGame(game.path());
-    auto r = RunGame(game.path(), turns[run], run == 2 ? "2 key ctrl down\n300 move 500 600\n301 click 500 600\n" : "",
+    auto r = RunGame(game.path(), turns[run], run == 2 ? "2 key ctrl down\n500 move 500 600\n501 click 500 600\n" : "",
                      work.path(), 0);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;

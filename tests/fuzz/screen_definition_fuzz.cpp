@@ -10,7 +10,7 @@
 #include "core/screen_buffers.h"
 #include "scene/transition.h"
 #include "screens/screen_definition.h"
-#include "state/anime_objects.h"
+#include "state/scene_state.h"
 #include "state/modes.h"
 #include "state/parts.h"
 #include "state/script_state.h"

@@ -12,7 +12,7 @@
 #include "scene/transition.h"
 #include "screens/definition_reader.h"
 #include "screens/screen_definition.h"
-#include "state/anime_objects.h"
+#include "state/scene_state.h"
 #include "state/characters.h"
 #include "state/parts.h"
 #include "state/save_state.h"
@@ -124,7 +124,7 @@ TEST(ScreenDefinition, ValuesTitleAnimationsAndFrames) {
   EXPECT_EQ(t.State, 1);
   EXPECT_EQ(t.Frames[31].Ticks, 9);
   EXPECT_EQ(t.Frames[31].StepY, 8);
-  const AnimeFrameRecord& f = AnimeObject[3].Frames[31];
+  const AnimeFrame& f = AnimeObject[3].Frames[31];
   EXPECT_EQ(f.SourceX, 5);
   EXPECT_EQ(f.X, 1);
   EXPECT_EQ(f.Duration, 7);

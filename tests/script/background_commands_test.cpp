@@ -99,6 +99,13 @@ class UpdBackground : public ::testing::Test {
     return true;
   }
   static void Advance(uint32_t ms) { AdvanceVirtualClock(ms); }
+  // Turns of the stepper until no transition is waited for (a bounded number).
+  static void StepUntilIdle() {
+    for (int i = 0; i < 100 && CurrentTransition != 0; ++i) {
+      Advance(33);
+      StepTransition();
+    }
+  }
 
   static TempDir* src_;
   static TempDir* game_;
@@ -236,8 +243,8 @@ TEST_F(UpdBackground, MaskedChangesAndUnknownModes) {
     EXPECT_EQ(27, CurrentTransition);
     EXPECT_EQ(0, ScriptRuns);
     EXPECT_EQ(1, TransitionTable[1].Id);
-    // The effect's step ends the change; nothing waits for ever.
-    StepTransition();
+    // The effect's steps end the change; nothing waits for ever.
+    StepUntilIdle();
     EXPECT_EQ(1, ScriptRuns);
     EXPECT_EQ(0, CurrentTransition);
     EXPECT_TRUE(Holds(BackGroundBuffer, kPictures[1]));
@@ -475,7 +482,7 @@ TEST_F(UpdBackground, PatternFades) {
   EXPECT_EQ(20, OverlayTransitionTable[10].Rate);
   EXPECT_EQ(1, TransitionTable[10].Id);
   EXPECT_EQ(10, CurrentTransition);
-  StepTransition();
+  StepUntilIdle();
   EXPECT_EQ(1, ScriptRuns);
   EXPECT_EQ(1, TransitionTable[10].State);
   // Already faded: nothing.
@@ -483,7 +490,7 @@ TEST_F(UpdBackground, PatternFades) {
   EXPECT_EQ(CommandHalt, Cmd_EffectFadeIn(Args({0, 20, 7})));
   EXPECT_EQ(0x200, OverlayTransitionTable[10].State);
   EXPECT_EQ(0, TransitionTable[10].State);
-  StepTransition();
+  StepUntilIdle();
   EXPECT_EQ(1, ScriptRuns);
   EXPECT_EQ(0, CurrentTransition);
   // Under Ctrl with a mode below 3 both are at once.

@@ -204,18 +204,30 @@ TEST_F(ScrCharacters, CompositeLayers) {
 }
 
 TEST_F(ScrCharacters, AnimeCommandsUseSlotsZeroAndOne) {
+  // Anime_Srart with track 2 uses record 4; Anime_Wait knows tracks 0 and 1 only.
   Cmd_Anime_Srart(Args({2, 1, 3}));
   EXPECT_EQ(Rec(kRecCharacterSlot1).State, 0x4000);
   EXPECT_EQ(CharaAnimeTrack[1].FrameCount, 3);
-  Cmd_Anime_Wait(Args({2}));
-  EXPECT_EQ(Rec(kRecAnimeWait).Rate, kRecCharacterSlot1);
-  EXPECT_EQ(CurrentTransition, kRecAnimeWait);
-  // A track that is not playing is not waited for.
   ScriptRuns = 1;
-  CurrentTransition = 0;
+  Cmd_Anime_Wait(Args({2}));
+  EXPECT_EQ(CurrentTransition, 0);
+  // A looping track, or one that is not playing, is not waited for.
+  Cmd_Anime_Wait(Args({1}));
   Cmd_Anime_Wait(Args({0}));
   EXPECT_EQ(ScriptRuns, 1);
   EXPECT_EQ(CurrentTransition, 0);
+  // A track playing once is, until it leaves that state.
+  Cmd_Anime_Srart(Args({1, 0, 3}));
+  Cmd_Anime_Wait(Args({1}));
+  EXPECT_EQ(Rec(kRecAnimeWait).Rate, kRecCharacterSlot1);
+  EXPECT_EQ(CurrentTransition, kRecAnimeWait);
+  EXPECT_EQ(ScriptRuns, 0);
+  StepTransition();
+  EXPECT_EQ(CurrentTransition, kRecAnimeWait);
+  Rec(kRecCharacterSlot1).State = 0x60000;
+  StepTransition();
+  EXPECT_EQ(CurrentTransition, 0);
+  EXPECT_EQ(ScriptRuns, 1);
 }
 
 TEST_F(ScrCharacters, NamePlate) {

@@ -1,5 +1,0 @@
-// Stand-ins for the post-effects and the overlay part.
-#include "core/post_effects.h"
-
-bool ApplyScreenEffects() { return true; }
-bool DrawOverlayPart() { return true; }
