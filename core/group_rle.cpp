@@ -320,6 +320,7 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
                 div2 = LoadTable(ByteTable<128, kLanePixel>);
   const __m512i mod0 = LoadTable(ByteTable<0, kLaneByte>), mod1 = LoadTable(ByteTable<64, kLaneByte>),
                 mod2 = LoadTable(ByteTable<128, kLaneByte>);
+  const __m128i over_8 = _mm_set_epi64x(-1, int64_t(0xf8f8f8f8f8f8f8f8ull));
   while (s_end - s >= 65 && d_end - d >= 192) {
     const unsigned flags = *s;
     if (flags == 0) {
@@ -337,12 +338,12 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
     const __m128i n = _mm512_castsi512_si128(_mm512_maskz_permutexvar_epi8(g.count_lanes, count_index, win));
     uint64_t pixel_at;
     std::memcpy(&pixel_at, g.pixel_at, 8);
-    if (_mm_testz_si128(n, _mm_set_epi64x(-1, int64_t(0xf8f8f8f8f8f8f8f8ull)))) {
+    if (_mm_testz_si128(n, over_8)) {
       // Runs of at most 8 pixels: slot i of run k (lane 8k + i) is kept when i < its
       // count, and the kept slots packed together name each pixel's run.
       const __m128i kept = _mm_setr_epi8(1, 3, 7, 15, 31, 63, 127, -1, 0, 0, 0, 0, 0, 0, 0, 0);
       const uint64_t slots = uint64_t(_mm_cvtsi128_si64(_mm_shuffle_epi8(kept, n)));
-      const unsigned total = unsigned(_mm_cvtsi128_si32(_mm_sad_epu8(n, _mm_setzero_si128()))) + 8;
+      const unsigned total = unsigned(__builtin_popcountll(slots));
       const __m512i slot_at = _mm512_shuffle_epi8(_mm512_set1_epi64(int64_t(pixel_at)), runs);
       const __m512i at = _mm512_maskz_compress_epi8(slots, slot_at);
       _mm512_storeu_si512(d, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div0, at), mod0), win));
