@@ -321,7 +321,10 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
   const __m512i mod0 = LoadTable(ByteTable<0, kLaneByte>), mod1 = LoadTable(ByteTable<64, kLaneByte>),
                 mod2 = LoadTable(ByteTable<128, kLaneByte>);
   const __m128i over_8 = _mm_set_epi64x(-1, int64_t(0xf8f8f8f8f8f8f8f8ull));
-  while (s_end - s >= 65 && d_end - d >= 192) {
+  // The last places where a whole group's window and output fit.
+  const uint8_t* const s_last = src_size >= 65 ? s_end - 65 : nullptr;
+  uint8_t* const d_last = pixels * 3 >= 192 ? d_end - 192 : nullptr;
+  while (s_last && d_last && s <= s_last && d <= d_last) {
     const unsigned flags = *s;
     if (flags == 0) {
       const __m256i single = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 1));
@@ -347,9 +350,12 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
       const __m512i slot_at = _mm512_shuffle_epi8(_mm512_set1_epi64(int64_t(pixel_at)), runs);
       const __m512i at = _mm512_maskz_compress_epi8(slots, slot_at);
       _mm512_storeu_si512(d, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div0, at), mod0), win));
-      _mm512_storeu_si512(d + 64, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div1, at), mod1), win));
-      if (total > 42)
-        _mm512_storeu_si512(d + 128, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div2, at), mod2), win));
+      if (total > 21) {
+        _mm512_storeu_si512(d + 64, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div1, at), mod1), win));
+        if (total > 42)
+          _mm512_storeu_si512(d + 128,
+                              _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div2, at), mod2), win));
+      }
       d += 3 * total;
     } else {
       alignas(16) uint16_t count[8];
