@@ -275,7 +275,9 @@ constexpr auto ByteTable = [] {
 
 // The compiler's own wide intrinsics start from undefined registers that it then warns of.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define VNRT_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 
 VNRT_WIDE inline __m512i LoadTable(const std::array<uint8_t, 64>& t) { return _mm512_loadu_si512(t.data()); }
