@@ -33,7 +33,6 @@ struct ShownFrame {
   uint64_t generation = 0;
 };
 ShownFrame g_shown;
-std::atomic<uint64_t> g_handed{0};
 
 size_t FrameBytes() { return size_t(ScreenWidth) * size_t(ScreenHeight) * 3; }
 
@@ -50,10 +49,8 @@ bool RenderOneFrame(bool real_time) {
   EndCompose();
   if (present && !(real_time && FrameUnchangedSinceShown(FrameBuffer, frame))) {
     uint64_t generation = 0;
-    if (SubmitFramePresent(FrameBuffer, frame, &generation) && generation) {
-      g_handed.fetch_add(1, std::memory_order_relaxed);
-      if (real_time) NoteFrameShown(FrameBuffer, frame, generation);
-    }
+    if (SubmitFramePresent(FrameBuffer, frame, &generation) && generation && real_time)
+      NoteFrameShown(FrameBuffer, frame, generation);
   }
   EndFrame();
   ResetLogicLead();
@@ -124,7 +121,6 @@ void RunLockstepFrame() {
 }
 
 uint64_t ComposedFrameCount() { return g_composed.load(); }
-uint64_t HandedOverFrameCount() { return g_handed.load(); }
 
 bool FrameUnchangedSinceShown(const uint8_t* frame, const FramePresent& present) {
   // A movie draws its own pictures over the frame; render states must reach the device.

@@ -18,9 +18,8 @@ void SetLockstep(bool on);
 bool IsLockstep();
 // Main thread, lockstep: asks for one frame and waits until it is composed and submitted.
 void RunLockstepFrame();
-// Frames composed since start, and handed over to be shown (tests).
+// Frames composed since start (tests).
 uint64_t ComposedFrameCount();
-uint64_t HandedOverFrameCount();
 
 // Real time: the frame just composed needs no conversion, upload or present when its
 // bytes and layout are those of the last frame handed over and nothing since may have
