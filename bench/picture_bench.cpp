@@ -1,17 +1,21 @@
 // Decoding 1024 x 768 run-length pictures of every kind against memcpy of their decoded bytes, and the
-// present path (FrameBuffer converted into the texture layout and handed over) against
-// memcpy of the frame.
+// present path (FrameBuffer converted into the texture layout and handed over, with and
+// without SDL's upload and present) against memcpy of the frame and the check that lets
+// an unchanged frame skip it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/group_rle.h"
 #include "core/picture_presenter.h"
+#include "core/shell/render_thread.h"
 #include "core/system_ini.h"
 #include "core/display_modes.h"
+#include "platform/clock.h"
 #include "platform/presenter.h"
 #include "platform/window.h"
 #include "tools/pack/picture_pack.h"
@@ -175,6 +179,54 @@ void BM_PicPresentPath(benchmark::State& state) {
   UseFakePresenter(false);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
 }
+// The same through SDL under its dummy video driver: the software renderer's texture
+// upload, copy and present on the main thread's side as well.
+void BM_PicPresentPathSdl(benchmark::State& state) {
+  auto& d = Data();
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  ScreenWidth = kW;
+  ScreenHeight = kH;
+  SetDesktopSizeOverride(1920, 1080);
+  CheckDesktopAspect();
+  MarkMainThread();
+  if (!InitVideo() || !CreateGameWindow("bench", kW, kH)) {
+    state.SkipWithError("no SDL window under the dummy driver");
+    return;
+  }
+  if (InitDirect3D(kW, kH, 1) != 0) {
+    state.SkipWithError("no SDL renderer under the dummy driver");
+    ShutdownVideo();
+    return;
+  }
+  for (auto _ : state) {
+    PresentFrameDirect3D(0, d.frame.data());
+    PresentPendingFrame();
+  }
+  ReleaseDirect3D();
+  ShutdownVideo();
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+}
+// What a frame equal to the one shown costs the render thread instead of a present.
+void BM_PicUnchangedFrameCheck(benchmark::State& state) {
+  auto& d = Data();
+  ScreenWidth = kW;
+  ScreenHeight = kH;
+  SetDesktopSizeOverride(1920, 1080);
+  CheckDesktopAspect();
+  UseFakePresenter(true);
+  InitDirect3D(kW, kH, 1);
+  PrepareFramePresent();  // the first frame's render states
+  const FramePresent present = PrepareFramePresent();
+  uint64_t generation = 0;
+  SubmitFramePresent(d.frame.data(), present, &generation);
+  NoteFrameShown(d.frame.data(), present, generation);
+  for (auto _ : state) benchmark::DoNotOptimize(FrameUnchangedSinceShown(d.frame.data(), present));
+  if (!FrameUnchangedSinceShown(d.frame.data(), present)) state.SkipWithError("the frame counts as changed");
+  ForgetShownFrame();
+  ReleaseDirect3D();
+  UseFakePresenter(false);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+}
 }  // namespace
 
 BENCHMARK(BM_PicMemcpyDecodedPicture);
@@ -185,3 +237,5 @@ BENCHMARK(BM_PicDecodeGroupRleReference);
 BENCHMARK(BM_PicMemcpyFrame);
 BENCHMARK(BM_PicConvertFrame);
 BENCHMARK(BM_PicPresentPath);
+BENCHMARK(BM_PicPresentPathSdl);
+BENCHMARK(BM_PicUnchangedFrameCheck);

@@ -1,5 +1,6 @@
 // A full message page (78 cells) laid out and drawn into the glyph layers with the real font,
-// against memcpy of the same two layers.
+// with its glyphs cached and rasterised for the first time, against memcpy of the same
+// two layers.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -68,7 +69,30 @@ void BM_TextPage(benchmark::State& state) {
   }
   state.counters["cells"] = cells;
 }
+// The same page with every glyph rasterised for the first time: the message font made
+// anew (outside the timing) before each page.
+void BM_TextPageFirstGlyphs(benchmark::State& state) {
+  auto& b = Data();
+  if (!b.font) {
+    state.SkipWithError("no Japanese font installed");
+    return;
+  }
+  std::string text = b.page;
+  int cells = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DestroyMessageFont();
+    CreateMessageFont();
+    state.ResumeTiming();
+    FillGlyphLayer(b.glyph_buffer.data(), 0x20, 0xff, 0xff);
+    cells = RenderMessage(text.data(), b.glyph_mask.data(), true, 0, 0);
+    benchmark::DoNotOptimize(cells);
+    benchmark::ClobberMemory();
+  }
+  state.counters["cells"] = cells;
+}
 }  // namespace
 
 BENCHMARK(BM_TextPageMemcpy);
 BENCHMARK(BM_TextPage);
+BENCHMARK(BM_TextPageFirstGlyphs);

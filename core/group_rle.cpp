@@ -1,6 +1,7 @@
 #include "core/group_rle.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <array>
 #include <bit>
@@ -152,7 +153,7 @@ constexpr auto kGroupBytes3 = [] {
 }();
 }  // namespace
 
-size_t DecodeGroupRle3(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels) {
+size_t DecodeGroupRle3Plain(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels) {
   const uint8_t* s = src;
   const uint8_t* const s_end = src + src_size;
   uint8_t* d = dst;
@@ -234,6 +235,165 @@ size_t DecodeGroupRle3(const uint8_t* src, size_t src_size, uint8_t* dst, size_t
     }
   }
   return size_t(d - dst) / 3;
+}
+
+namespace {
+// The wide decoder's view of a group: the window starts at the first pixel.
+struct alignas(32) WideGroup {
+  uint8_t count_index[16];  // by run, the low byte of its count; then the high bytes
+  uint8_t pixel_at[8];      // by run, where its pixel starts
+  uint16_t count_lanes;     // the bytes of count_index of the runs with a count
+};
+constexpr auto kWideGroups = [] {
+  std::array<WideGroup, 256> t{};
+  for (int f = 0; f < 256; ++f) {
+    int at = 0;
+    for (int k = 0; k < 8; ++k) {
+      t[size_t(f)].pixel_at[k] = uint8_t(at);
+      at += 3;
+      if (f >> k & 1) {
+        t[size_t(f)].count_index[k] = uint8_t(at + 1);
+        t[size_t(f)].count_index[8 + k] = uint8_t(at);
+        t[size_t(f)].count_lanes = uint16_t(t[size_t(f)].count_lanes | 0x101u << k);
+        at += 2;
+      }
+    }
+  }
+  return t;
+}();
+
+// 64-byte lane tables: lane b of block `Base` holds its pixel ((Base + b) / 3), its
+// byte in the pixel ((Base + b) % 3) or its run slot's run (b / 8).
+enum LaneOf { kLanePixel, kLaneByte, kLaneRun };
+template <int Base, LaneOf Of>
+constexpr auto ByteTable = [] {
+  std::array<uint8_t, 64> t{};
+  for (int b = 0; b < 64; ++b)
+    t[size_t(b)] = uint8_t(Of == kLanePixel ? (Base + b) / 3 : Of == kLaneByte ? (Base + b) % 3 : b / 8);
+  return t;
+}();
+
+// The compiler's own wide intrinsics start from undefined registers that it then warns of.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define VNRT_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+
+VNRT_WIDE inline __m512i LoadTable(const std::array<uint8_t, 64>& t) { return _mm512_loadu_si512(t.data()); }
+
+// `bytes` of the run of one pixel (its three bytes at `p`, a fourth readable): exactly
+// those, or when `over` up to 191 bytes past them.
+VNRT_WIDE inline void FillRunWide(uint8_t* d, const uint8_t* p, size_t bytes, bool over) {
+  const __m512i v = _mm512_set1_epi32(int(Load32(p)));
+  const __m512i a = _mm512_permutexvar_epi8(LoadTable(ByteTable<0, kLaneByte>), v);
+  if (over && bytes <= 64) {
+    _mm512_storeu_si512(d, a);
+    return;
+  }
+  if (bytes <= 64) {
+    _mm512_mask_storeu_epi8(d, _bzhi_u64(~0ull, unsigned(bytes)), a);
+    return;
+  }
+  const __m512i b = _mm512_permutexvar_epi8(LoadTable(ByteTable<64, kLaneByte>), v);
+  const __m512i c = _mm512_permutexvar_epi8(LoadTable(ByteTable<128, kLaneByte>), v);
+  for (; bytes >= 192; bytes -= 192, d += 192) {
+    _mm512_storeu_si512(d, a);
+    _mm512_storeu_si512(d + 64, b);
+    _mm512_storeu_si512(d + 128, c);
+  }
+  const __mmask64 all = ~0ull;
+  _mm512_mask_storeu_epi8(d, bytes >= 64 ? all : _bzhi_u64(all, unsigned(bytes)), a);
+  if (bytes > 64) _mm512_mask_storeu_epi8(d + 64, bytes >= 128 ? all : _bzhi_u64(all, unsigned(bytes - 64)), b);
+  if (bytes > 128) _mm512_mask_storeu_epi8(d + 128, _bzhi_u64(all, unsigned(bytes - 128)), c);
+}
+
+// Whole groups while 65 bytes of data and 192 bytes of picture remain; the plain decoder
+// does the rest. A group whose runs are at most 8 pixels long is built in registers: each
+// pixel's place in the group's window by packing the used slots of eight 8-pixel slot
+// rows, its bytes by a permute of the window. Longer runs are filled 64 bytes a store.
+VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels) {
+  const uint8_t* s = src;
+  const uint8_t* const s_end = src + src_size;
+  uint8_t* d = dst;
+  uint8_t* const d_end = dst + pixels * 3;
+  const __m512i runs = LoadTable(ByteTable<0, kLaneRun>);
+  const __m512i div0 = LoadTable(ByteTable<0, kLanePixel>), div1 = LoadTable(ByteTable<64, kLanePixel>),
+                div2 = LoadTable(ByteTable<128, kLanePixel>);
+  const __m512i mod0 = LoadTable(ByteTable<0, kLaneByte>), mod1 = LoadTable(ByteTable<64, kLaneByte>),
+                mod2 = LoadTable(ByteTable<128, kLaneByte>);
+  const __m128i over_8 = _mm_set_epi64x(-1, int64_t(0xf8f8f8f8f8f8f8f8ull));
+  // The last places where a whole group's window and output fit.
+  const uint8_t* const s_last = src_size >= 65 ? s_end - 65 : nullptr;
+  uint8_t* const d_last = pixels * 3 >= 192 ? d_end - 192 : nullptr;
+  while (s_last && d_last && s <= s_last && d <= d_last) {
+    const unsigned flags = *s;
+    if (flags == 0) {
+      const __m256i single = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 1));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), single);
+      s += 25;
+      d += 24;
+      continue;
+    }
+    const WideGroup& g = kWideGroups[flags];
+    const __m512i win = _mm512_loadu_si512(s + 1);
+    const __m512i count_index =
+        _mm512_zextsi128_si512(_mm_load_si128(reinterpret_cast<const __m128i*>(g.count_index)));
+    // The counts' low bytes by run, then their high bytes; 0 for a run without a count.
+    const __m128i n = _mm512_castsi512_si128(_mm512_maskz_permutexvar_epi8(g.count_lanes, count_index, win));
+    uint64_t pixel_at;
+    std::memcpy(&pixel_at, g.pixel_at, 8);
+    if (_mm_testz_si128(n, over_8)) {
+      // Runs of at most 8 pixels: slot i of run k (lane 8k + i) is kept when i < its
+      // count, and the kept slots packed together name each pixel's run.
+      const __m128i kept = _mm_setr_epi8(1, 3, 7, 15, 31, 63, 127, -1, 0, 0, 0, 0, 0, 0, 0, 0);
+      const uint64_t slots = uint64_t(_mm_cvtsi128_si64(_mm_shuffle_epi8(kept, n)));
+      const unsigned total = unsigned(__builtin_popcountll(slots));
+      const __m512i slot_at = _mm512_shuffle_epi8(_mm512_set1_epi64(int64_t(pixel_at)), runs);
+      const __m512i at = _mm512_maskz_compress_epi8(slots, slot_at);
+      _mm512_storeu_si512(d, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div0, at), mod0), win));
+      if (total > 21) {
+        _mm512_storeu_si512(d + 64, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div1, at), mod1), win));
+        if (total > 42)
+          _mm512_storeu_si512(d + 128,
+                              _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div2, at), mod2), win));
+      }
+      d += 3 * total;
+    } else {
+      alignas(16) uint16_t count[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(count), _mm_unpacklo_epi8(n, _mm_srli_si128(n, 8)));
+      for (int k = 0; k < 8; ++k) {
+        const size_t bytes = (size_t(count[k]) + 1) * 3, room = size_t(d_end - d);
+        if (bytes >= room) {
+          FillRunWide(d, s + 1 + g.pixel_at[k], room, false);
+          return pixels;
+        }
+        FillRunWide(d, s + 1 + g.pixel_at[k], bytes, room - bytes >= 192);
+        d += bytes;
+      }
+    }
+    s += 25 + 2 * unsigned(__builtin_popcount(flags));
+  }
+  const size_t done = size_t(d - dst) / 3;
+  return done + DecodeGroupRle3Plain(s, size_t(s_end - s), d, pixels - done);
+}
+#undef VNRT_WIDE
+#pragma GCC diagnostic pop
+
+bool WideAvailable() {
+  static const bool available =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  return available;
+}
+}  // namespace
+
+bool GroupRleWideAvailable() { return WideAvailable(); }
+
+size_t DecodeGroupRle3(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels) {
+  return WideAvailable() ? DecodeGroupRle3Wide(src, src_size, dst, pixels)
+                         : DecodeGroupRle3Plain(src, src_size, dst, pixels);
 }
 
 size_t DecodeGroupRle4(const uint8_t* src, size_t src_size, uint8_t* colour, uint8_t* mask, size_t pixels) {

@@ -14,6 +14,9 @@ constexpr size_t kMaxGroupRleGroupBytes = 1 + 8 * (4 + 2);
 // the picture is touched; when the data ends early, the bytes after the last pixel
 // written may hold copies of the picture's own runs.
 size_t DecodeGroupRle3(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels);
+// The same without the wide path that DecodeGroupRle3 takes where GroupRleWideAvailable().
+size_t DecodeGroupRle3Plain(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels);
+bool GroupRleWideAvailable();
 // 4-byte pixels: colour bytes to `colour`, the alpha byte three times to `mask`.
 size_t DecodeGroupRle4(const uint8_t* src, size_t src_size, uint8_t* colour, uint8_t* mask, size_t pixels);
 // The same decoding reading byte by byte from a stream, up to its end.

@@ -336,7 +336,7 @@ FramePresent PrepareFramePresent() {
   return p;
 }
 
-bool SubmitFramePresent(const uint8_t* frame, const FramePresent& p) {
+bool SubmitFramePresent(const uint8_t* frame, const FramePresent& p, uint64_t* generation) {
   if (!p.submit) return p.result;
   uint8_t* staging = AcquireStagingFrame();
   if (!staging) {
@@ -345,7 +345,8 @@ bool SubmitFramePresent(const uint8_t* frame, const FramePresent& p) {
     return false;
   }
   ConvertFrameForPresent(frame, staging, ScreenWidth, ScreenHeight);
-  SubmitStagingFrame(staging, p.layout);
+  const uint64_t handed = SubmitStagingFrame(staging, p.layout);
+  if (generation) *generation = handed;
   PublishPresentGeometry(p.geometry);
   return true;
 }

@@ -25,7 +25,8 @@ struct FramePresent {
   PresentGeometry geometry;
 };
 FramePresent PrepareFramePresent();
-bool SubmitFramePresent(const uint8_t* frame, const FramePresent& present);
+// `generation`, when given, receives the PresentGeneration of a frame handed over.
+bool SubmitFramePresent(const uint8_t* frame, const FramePresent& present, uint64_t* generation = nullptr);
 void ClearAndPresent();
 // Main thread, under the scene lock: a device for a mode.
 void SetPresentationMode(int width, int height, bool windowed);

@@ -63,6 +63,9 @@ Staging g_staging[kStagingCount];
 int g_width = 0, g_height = 0;
 uint64_t g_serial = 0;
 std::atomic<uint64_t> g_presented{0};
+// Bumped by everything after which the window may not show the last frame handed over.
+std::atomic<uint64_t> g_generation{1};
+void BumpGeneration() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
 
 SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
@@ -105,6 +108,7 @@ void DestroyTextures() {
 }
 
 void DestroyDevice() {
+  BumpGeneration();
   DestroyTextures();
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   g_renderer = nullptr;
@@ -114,12 +118,29 @@ void DestroyDevice() {
 // A release asked for by another thread happens before anything else touches the device.
 void ServiceReleaseRequest() {
   if (!g_release_requested.exchange(false)) return;
+  BumpGeneration();
   if (g_fake) {
     Log("release");
     g_fake_device = g_fake_texture = g_fake_movie = false;
     return;
   }
   DestroyDevice();
+}
+
+// An OpenGL renderer over a software rasteriser (no graphics hardware, or a virtual display).
+bool RastersOnProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (SDL_strstr(name, soft)) return true;
+  return false;
 }
 
 void ApplyParams(const PresentParams& p) {
@@ -247,6 +268,7 @@ void ReleaseStagingFrames() {
 
 bool CreatePresentDevice(const PresentParams& params) {
   ServiceReleaseRequest();
+  BumpGeneration();
   if (g_fake) {
     Log("create " + Size(params.backbuffer_width, params.backbuffer_height) +
         (params.windowed ? " windowed" : " exclusive"));
@@ -257,8 +279,14 @@ bool CreatePresentDevice(const PresentParams& params) {
   DestroyDevice();
   auto* window = static_cast<SDL_Window*>(GameWindowHandle());
   if (!window) return false;
-  // Hardware, then software.
+  // Hardware, then software. A "hardware" renderer that rasterises on the processor
+  // costs far more than the software one drawing straight into the window.
   g_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (g_renderer && RastersOnProcessor(g_renderer)) {
+    SDL_DestroyRenderer(g_renderer);
+    g_renderer = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (!g_renderer) g_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!g_renderer) return false;
   ApplyParams(params);
@@ -267,6 +295,7 @@ bool CreatePresentDevice(const PresentParams& params) {
 
 bool ResetPresentDevice(const PresentParams& params) {
   ServiceReleaseRequest();
+  BumpGeneration();
   if (g_fake) {
     Log("reset " + Size(params.backbuffer_width, params.backbuffer_height) +
         (params.windowed ? " windowed" : " exclusive"));
@@ -287,6 +316,7 @@ bool ResetPresentDevice(const PresentParams& params) {
 
 void ReleasePresentDevice() {
   g_release_requested = false;
+  BumpGeneration();
   if (g_fake) {
     Log("release");
     g_fake_device = g_fake_texture = g_fake_movie = false;
@@ -302,6 +332,7 @@ bool HasPresentDevice() {
 
 bool CreatePictureTexture(int width, int height) {
   ServiceReleaseRequest();
+  BumpGeneration();
   if (g_fake) {
     Log("picture texture " + Size(width, height));
     g_fake_texture = g_fake_device && !g_fake_control.fail_picture_texture &&
@@ -319,6 +350,7 @@ bool CreatePictureTexture(int width, int height) {
 }
 
 void ReleasePictureTexture() {
+  BumpGeneration();
   if (g_fake) {
     if (g_fake_texture) Log("release picture texture");
     g_fake_texture = false;
@@ -357,6 +389,7 @@ void ReleaseMovieTextureObject() {
 
 DeviceResult PresentDeviceOnce() {
   ServiceReleaseRequest();
+  BumpGeneration();
   if (g_fake) {
     Log("present");
     if (!g_fake_device) return DeviceResult::Lost;
@@ -388,6 +421,7 @@ DeviceResult TestPresentDevice() {
 
 void ClearAndPresentDevice() {
   ServiceReleaseRequest();
+  BumpGeneration();
   if (g_fake) {
     Log("clear");
     return;
@@ -413,7 +447,12 @@ bool HasDisplayMode(int width, int height) {
 }
 
 void RequestPresentDeviceRelease() { g_release_requested = true; }
-void NotePresentDeviceReset() { g_reset_pending = true; }
+void NotePresentDeviceReset() {
+  g_reset_pending = true;
+  BumpGeneration();
+}
+void NotePresentNeeded() { BumpGeneration(); }
+uint64_t PresentGeneration() { return g_generation.load(std::memory_order_acquire); }
 bool TakePresentLostReport() { return g_lost_report.exchange(false); }
 
 bool InitPresenter(int width, int height) {
@@ -429,6 +468,7 @@ bool InitPresenter(int width, int height) {
 
 void ShutdownPresenter() {
   g_release_requested = false;
+  BumpGeneration();
   if (g_fake) {
     g_fake_device = g_fake_texture = g_fake_movie = false;
     return;
@@ -458,9 +498,11 @@ uint8_t* AcquireStagingFrame() {
   return nullptr;
 }
 
-void SubmitStagingFrame(uint8_t* frame, const PresentLayout& layout) {
+uint64_t SubmitStagingFrame(uint8_t* frame, const PresentLayout& layout) {
+  uint64_t generation;
   {
     std::lock_guard<std::mutex> guard(g_lock);
+    generation = g_generation.fetch_add(1, std::memory_order_acq_rel) + 1;
     for (auto& s : g_staging) {
       if (s.pixels.data() == frame) {
         s.state = Slot::Pending;
@@ -470,6 +512,7 @@ void SubmitStagingFrame(uint8_t* frame, const PresentLayout& layout) {
     }
   }
   g_cv.notify_all();
+  return generation;
 }
 
 void ReleaseStagingFrame(uint8_t* frame) {
@@ -521,6 +564,7 @@ void WaitAndPresent(uint32_t deadline_ms, bool until_frame) {
 }
 
 void UpdateMovieTexture(const uint8_t* bgra, int width, int height, int pitch) {
+  BumpGeneration();
   std::lock_guard<std::mutex> guard(g_lock);
   if (g_movie_pixels.empty() || !bgra) return;
   width = std::clamp(width, 0, kMovieTextureWidth);

@@ -21,6 +21,7 @@ struct PresentLayout {
   int backbuffer_width = 0, backbuffer_height = 0;  // 0: the window's client size
   bool movie = false;                         // draw the movie texture over the picture
   float movie_scale = 1.0f, movie_x = 0.0f, movie_y = 0.0f;
+  bool operator==(const PresentLayout&) const = default;
 };
 
 // The geometry really used, published for pointer mapping (any thread).
@@ -80,11 +81,17 @@ void RequestPresentDeviceRelease();
 void NotePresentDeviceReset();
 // Any thread: true once after a present found the device lost.
 bool TakePresentLostReport();
+// Any thread: a number that changes whenever the window may stop showing the last frame
+// handed over: another hand-over, a device or texture made, reset or released, a clear,
+// a movie picture, or NotePresentNeeded (the window exposed, resized or restored).
+uint64_t PresentGeneration();
+void NotePresentNeeded();
 
 // Render thread: a free staging buffer (width × height × 4 bytes), or nullptr when all are busy.
 uint8_t* AcquireStagingFrame();
-// Render thread: hands a filled buffer to the main thread.
-void SubmitStagingFrame(uint8_t* frame, const PresentLayout& layout);
+// Render thread: hands a filled buffer to the main thread. Returns the PresentGeneration
+// that this hand-over starts.
+uint64_t SubmitStagingFrame(uint8_t* frame, const PresentLayout& layout);
 // Render thread: gives back a buffer without presenting it.
 void ReleaseStagingFrame(uint8_t* frame);
 

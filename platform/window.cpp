@@ -120,6 +120,8 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
       ev->type = EventType::DeviceReset;
       return true;
     case SDL_WINDOWEVENT:
+      // Whatever the window went through, the next frame is shown even when unchanged.
+      NotePresentNeeded();
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: ev->type = EventType::FocusGained; return true;
         case SDL_WINDOWEVENT_FOCUS_LOST: ev->type = EventType::FocusLost; return true;

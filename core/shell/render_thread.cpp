@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/game_state.h"
 #include "core/picture_presenter.h"
@@ -24,9 +26,20 @@ std::condition_variable g_step_cv;
 uint64_t g_requested = 0;
 uint64_t g_done = 0;
 
+// The last frame handed over in real time (render thread only).
+struct ShownFrame {
+  std::vector<uint8_t> bytes;
+  PresentLayout layout;
+  uint64_t generation = 0;
+};
+ShownFrame g_shown;
+
+size_t FrameBytes() { return size_t(ScreenWidth) * size_t(ScreenHeight) * 3; }
+
 // One frame: composed by mode under the scene lock (waiting for a logic turn in
-// progress), then converted and handed over outside it. False when rendering is off.
-bool RenderOneFrame() {
+// progress), then converted and handed over outside it. In real time a frame that
+// FrameUnchangedSinceShown is not handed over again. False when rendering is off.
+bool RenderOneFrame(bool real_time) {
   if (!BeginFrame()) return false;
   ComposeFrameByMode();
   g_composed.fetch_add(1, std::memory_order_relaxed);
@@ -34,7 +47,11 @@ bool RenderOneFrame() {
   FramePresent frame;
   if (present) frame = PrepareFramePresent();
   EndCompose();
-  if (present) SubmitFramePresent(FrameBuffer, frame);
+  if (present && !(real_time && FrameUnchangedSinceShown(FrameBuffer, frame))) {
+    uint64_t generation = 0;
+    if (SubmitFramePresent(FrameBuffer, frame, &generation) && generation && real_time)
+      NoteFrameShown(FrameBuffer, frame, generation);
+  }
   EndFrame();
   ResetLogicLead();
   return true;
@@ -56,14 +73,14 @@ void RenderThreadMain() {
       g_step_cv.wait(lock, [] { return g_requested > g_done || !g_running.load(); });
       if (!g_running.load()) break;
       lock.unlock();
-      RenderOneFrame();
+      RenderOneFrame(false);
       lock.lock();
       g_done = g_requested;
       g_step_cv.notify_all();
       continue;
     }
     const uint32_t t = NowMs();
-    if (!RenderOneFrame()) {
+    if (!RenderOneFrame(true)) {
       SleepMs(1);
       continue;
     }
@@ -104,3 +121,25 @@ void RunLockstepFrame() {
 }
 
 uint64_t ComposedFrameCount() { return g_composed.load(); }
+
+bool FrameUnchangedSinceShown(const uint8_t* frame, const FramePresent& present) {
+  // A movie draws its own pictures over the frame; render states must reach the device.
+  if (!frame || !present.submit || present.layout.movie || present.layout.apply_render_states ||
+      AtomicLoad(GameMode) == kModeMovie)
+    return false;
+  const size_t bytes = FrameBytes();
+  return g_shown.generation == PresentGeneration() && g_shown.bytes.size() == bytes &&
+         g_shown.layout == present.layout && std::memcmp(g_shown.bytes.data(), frame, bytes) == 0;
+}
+
+void NoteFrameShown(const uint8_t* frame, const FramePresent& present, uint64_t generation) {
+  g_shown.bytes.assign(frame, frame + FrameBytes());
+  g_shown.layout = present.layout;
+  g_shown.generation = generation;
+}
+
+void ForgetShownFrame() {
+  g_shown.bytes.clear();
+  g_shown.bytes.shrink_to_fit();
+  g_shown.generation = 0;
+}

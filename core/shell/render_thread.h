@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/picture_presenter.h"
+
 void RenderThreadMain();
 void StartRenderThread();
 // Clears the run flag, wakes the thread and waits for its end.
@@ -18,3 +20,11 @@ bool IsLockstep();
 void RunLockstepFrame();
 // Frames composed since start (tests).
 uint64_t ComposedFrameCount();
+
+// Real time: the frame just composed needs no conversion, upload or present when its
+// bytes and layout are those of the last frame handed over and nothing since may have
+// changed what the window shows (PresentGeneration). A movie is always handed over.
+bool FrameUnchangedSinceShown(const uint8_t* frame, const FramePresent& present);
+// The frame handed over, with the generation its hand-over started.
+void NoteFrameShown(const uint8_t* frame, const FramePresent& present, uint64_t generation);
+void ForgetShownFrame();

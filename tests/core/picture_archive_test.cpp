@@ -178,7 +178,8 @@ TEST(PicGroupRle, FastDecodersMatchTheReference) {
     Bytes fast_mask(pixels * 3 + 16, 0xcc), ref_mask(pixels * 3 + 16, 0xcc);
     size_t a, b;
     if (pb == 3) {
-      a = DecodeGroupRle3(src.data(), src.size(), fast.data(), pixels);
+      // Both 3-byte decoders: the one this processor takes and the plain one.
+      a = (round / 2 % 2 ? DecodeGroupRle3Plain : DecodeGroupRle3)(src.data(), src.size(), fast.data(), pixels);
     } else {
       a = DecodeGroupRle4(src.data(), src.size(), fast.data(), fast_mask.data(), pixels);
     }
@@ -204,16 +205,19 @@ TEST(PicGroupRle, FastDecodersMatchTheReferenceOnEveryKindOfPicture) {
   std::mt19937 rng(11);
   for (int round = 0; round < 600; ++round) {
     const int pb = round % 2 ? 4 : 3;
-    const int kind = round / 2 % 6;
+    const int kind = round / 2 % 7;
     const size_t length = 1 + rng() % (kind == 0 ? 200000 : 5000);
     Bytes pic(length * size_t(pb));
     uint8_t px[4] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
     const size_t run = kind == 1 ? 2 : kind == 2 ? 4 : kind == 3 ? 16 + rng() % 60 : 1;
+    size_t next_change = 0;
     for (size_t i = 0; i < length; ++i) {
       const bool change = kind == 0 ? false
                           : kind <= 3 ? i % run == 0
                           : kind == 4 ? rng() % 3 == 0  // runs of 1 to about 8
-                                      : true;           // noise
+                          : kind == 5 ? true            // noise
+                                      : i == next_change;  // runs of 1 to 24, either side of 8 and 21
+      if (kind == 6 && i == next_change) next_change = i + 1 + rng() % 24;
       if (change) {
         for (auto& b : px) b = uint8_t(kind == 5 ? rng() : px[0] + 1 + rng() % 3);
       }
@@ -226,7 +230,7 @@ TEST(PicGroupRle, FastDecodersMatchTheReferenceOnEveryKindOfPicture) {
     Bytes fast_mask(pixels * 3 + 64, 0xcc), ref_mask(pixels * 3 + 64, 0xcc);
     size_t a;
     if (pb == 3) {
-      a = DecodeGroupRle3(src.data(), src.size(), fast.data(), pixels);
+      a = (round / 14 % 2 ? DecodeGroupRle3Plain : DecodeGroupRle3)(src.data(), src.size(), fast.data(), pixels);
     } else {
       a = DecodeGroupRle4(src.data(), src.size(), fast.data(), fast_mask.data(), pixels);
     }

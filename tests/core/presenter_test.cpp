@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/settings.h"
 #include "core/system_ini.h"
 #include "core/display_modes.h"
+#include "core/shell/render_thread.h"
 #include "core/shell/window_events.h"
 #include "platform/clock.h"
 #include "platform/presenter.h"
@@ -189,6 +191,92 @@ TEST_F(PicPresenter, LetterboxStartsFromThePictureEveryTime) {
     l = PresentOne();
     EXPECT_FLOAT_EQ(l.scale, 1.0f);
     EXPECT_FALSE(l.smooth);
+  }
+}
+
+// The real-time frame skip: a frame is handed over again after anything that may have
+// changed what it shows or what the window shows, and only then.
+TEST_F(PicPresenter, AnUnchangedFrameIsHandedOverAgainOnlyAfterAChange) {
+  const size_t bytes = size_t(1024) * 768 * 3;
+  frame_.assign(bytes, 0x40);
+  auto show = [&] {
+    const FramePresent p = PrepareFramePresent();
+    uint64_t generation = 0;
+    ASSERT_TRUE(SubmitFramePresent(frame_.data(), p, &generation));
+    NoteFrameShown(frame_.data(), p, generation);
+    PresentPendingFrame();
+  };
+  ForgetShownFrame();
+  EXPECT_FALSE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent())) << "nothing shown yet";
+  show();
+  EXPECT_TRUE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent()));
+  EXPECT_TRUE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent())) << "the main thread's draw is its own";
+  const struct {
+    const char* change;
+    std::function<FramePresent()> make;  // applies the change, then prepares the next frame
+    std::function<void()> undo;
+  } cases[] = {
+      {"the first byte", [&] { frame_[0] ^= 1; return PrepareFramePresent(); }, [&] { frame_[0] ^= 1; }},
+      {"the last byte", [&] { frame_[bytes - 1] ^= 0x80; return PrepareFramePresent(); },
+       [&] { frame_[bytes - 1] ^= 0x80; }},
+      {"the picture's place",
+       [&] {
+         FramePresent p = PrepareFramePresent();
+         p.layout.y += 1.0f;
+         return p;
+       },
+       [] {}},
+      {"render states to set",
+       [&] {
+         FramePresent p = PrepareFramePresent();
+         p.layout.apply_render_states = true;
+         return p;
+       },
+       [] {}},
+      {"a movie over the picture",
+       [&] {
+         FramePresent p = PrepareFramePresent();
+         p.layout.movie = true;
+         return p;
+       },
+       [] {}},
+      {"the movie mode",
+       [&] {
+         GameMode = kModeMovie;
+         return PrepareFramePresent();
+       },
+       [] { GameMode = kModeSceneRun; }},
+      {"a window event", [&] { NotePresentNeeded(); return PrepareFramePresent(); }, [] {}},
+      {"a cleared window", [&] { ClearAndPresent(); return PrepareFramePresent(); }, [] {}},
+      {"another frame handed over",
+       [&] {
+         Bytes other(bytes, 0x11);
+         PresentFrameDirect3D(0, other.data());
+         PresentPendingFrame();
+         return PrepareFramePresent();
+       },
+       [] {}},
+      {"a device made anew",
+       [&] {
+         MarkDeviceLost();
+         EXPECT_TRUE(RecoverLostDevice());
+         ClearDeviceLost();
+         SetMinimizePending(0);
+         PrepareFramePresent();  // the render states of the new device
+         return PrepareFramePresent();
+       },
+       [] {}},
+      {"a movie picture", [&] {
+         const Bytes bgra(16, 0);
+         UpdateMovieTexture(bgra.data(), 2, 2, 8);
+         return PrepareFramePresent();
+       }, [] {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(FrameUnchangedSinceShown(frame_.data(), c.make())) << c.change;
+    c.undo();
+    show();
+    EXPECT_TRUE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent())) << "after " << c.change;
   }
 }
 
