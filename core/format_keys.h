@@ -10,3 +10,8 @@ constexpr uint8_t kSystemIniMask = 0x5a;
 constexpr uint8_t kTextArchiveMask = 0xc7;
 // Mask byte of the picture-sequence movie files.
 constexpr uint8_t kJpegMovieMask = 0x3d;
+// Masks of the save files: A the mode, flags, script low byte, titles and bar byte; B the
+// counters; C the picture, music, name-plate and voice numbers.
+constexpr uint8_t SaveMaskA = 0x6b;
+constexpr uint8_t SaveMaskB = 0x2d;
+constexpr uint8_t SaveMaskC = 0x93;

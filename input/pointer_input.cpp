@@ -307,13 +307,7 @@ void StoryLeftClick(int32_t mode, int x, int y, float s) {
   }
   if (QuickSaveEnabled()) {
     if (layout && window && HitButton(kLayoutQuickSave, x, y, s)) {
-      act([] {
-        QuickSavePresent = 1;
-        Rec(kRecQuickSaveMessage).Id = 1;
-        SaveGameToFile("data\\save99.odn");
-        Rec(kRecQuickSaveNotice).State = 1;
-        Rec(kRecQuickSaveNotice).Level = 255;
-      });
+      act([] { QuickSave(); });
       return;
     }
     if (layout && window && QuickSavePresent && HitButton(kLayoutQuickLoad, x, y, s)) {

@@ -2,3 +2,5 @@
 #pragma once
 
 void DrawCustomMenu();
+// Reads custom-menu definition block n and shows the menu.
+bool LoadCustomMenuDefinition(int n);

@@ -28,3 +28,5 @@ void FreeChangeMenu() {}
 void ApplyWindowColor() {}
 bool RunScreenDefinition(int, int) { return true; }
 void SetSaveMenuFontColor(int, int, int) {}
+bool LoadChartDefinition(int) { return true; }
+bool LoadCustomMenuDefinition(int) { return true; }

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/local_date.h"
 #include "platform/presenter.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -21,6 +22,7 @@
 #include "state/message.h"
 #include "state/movie.h"
 #include "state/parts.h"
+#include "state/save_state.h"
 #include "state/scene_state.h"
 #include "state/script_state.h"
 #include "state/settings.h"
@@ -60,6 +62,9 @@ class StartValues {
     // Input.
     Keep(CursorPosition, HoveredButton, ClickGuard, EnterRepeatCount, KeysReleased, ChoiceKeyIndex,
          JumpTargetScript, OptionReturn, ConfirmBoxKind, ConfirmBoxReturnMode);
+    // Saves, the confirmation box and the load fades.
+    Keep(ButtonList, AnimeObjects, SlotTimeTable, SaveReservedWord, BlinkReserved, LoadTargetSlot,
+         MenubarTitleEntry, ConfirmBox, SaveMenuFontColor);
     // Sound.
     Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots);
     // Screen effects, the slideshow and timed choices.
@@ -108,5 +113,6 @@ void ResetEngineForTest() {
   kStartValues.Restore();
   ResetKeyState();
   PublishPresentGeometry(PresentGeometry{});
+  SetFixedLocalDate(nullptr);
   TakeRecordedMessageBoxes();
 }

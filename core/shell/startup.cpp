@@ -48,7 +48,6 @@
 
 namespace {
 StartupOptions g_options;
-std::string g_pending_disc_folder;
 
 int OuterWidth(int client_width) { return client_width + 2 * kDialogFrameWidth; }
 int OuterHeight(int client_height) { return client_height + 2 * kDialogFrameHeight + kCaptionHeight; }
@@ -204,25 +203,3 @@ int WinMain() {
   return 0;
 }
 
-bool OpenDiscFolder(const std::string& folder_sjis) {
-  std::string folder = Cp932ToUtf8(folder_sjis);
-  std::replace(folder.begin(), folder.end(), '\\', '/');
-  for (const VolumeInfo& v : ListVolumes()) {
-    if (!v.fixed_or_cdrom || v.label != "BRIMWELL") continue;
-    if (FullScreen == 1) {
-      SceneLockGuard lock;
-      MinimizeGameWindow();
-    }
-    std::string root = v.root;
-    if (root.empty() || root.back() != '/') root += '/';
-    OpenWithDesktop(root + folder + "/");
-    return true;
-  }
-  if (GameMode != kModeConfirm) {
-    g_pending_disc_folder = folder_sjis;
-    OpenConfirmBox(6, 0);
-  }
-  return false;
-}
-
-const std::string& PendingDiscFolder() { return g_pending_disc_folder; }

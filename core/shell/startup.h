@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "input/disc_folder.h"
+
 // How the program is run: the game program uses the defaults; the headless runner sets
 // the virtual clock, a fixed seed and the lock folder before it calls WinMain.
 struct StartupOptions {
@@ -20,9 +22,6 @@ int WinMain();
 bool CheckNotRunFromDisc();
 bool InitializeEngine();
 bool ShutdownEngine();
-bool OpenDiscFolder(const std::string& folder_sjis);
-// The folder remembered for the retry of the disc-folder confirmation.
-const std::string& PendingDiscFolder();
 
 // Centred outer position of a window of the given outer size on the desktop.
 void CentreOnDesktop(int outer_width, int outer_height, int* x, int* y);
