@@ -21,6 +21,7 @@
 #include "media/sound_dispatcher.h"
 #include "media/sound_lines.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/presenter.h"
 #include "platform/window.h"
 #include "script/script_store.h"
@@ -364,7 +365,7 @@ bool OpenConfirmBox(int kind, int value) {
   const int32_t mode = GameMode;
   if (mode == kModeMovie || mode == kModeConfirm) return true;
   SceneLockGuard lock;
-  if (!g_sheet_loaded && ConfirmSheetBuffer) {
+  if (!g_sheet_loaded && ConfirmSheetBuffer && FileExists("Data00.odn")) {
     LoadRgbImage(ConfirmSheetBuffer, 0, kConfirmSheetPicture);
     g_sheet_loaded = 1;
   }

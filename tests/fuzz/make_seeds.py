@@ -84,3 +84,31 @@ for family in range(5):
     put('sound_archive', 'voice%d' % family, bytes([family, 0]) + arch)
 put('sound_archive', 'pcm', bytes([5, 0x10]) + b'YYYYYYYY' b'00000028qqqqqqqq0000002cqqqqqqqq' b'\x01\x02\x03\x04')
 put('sound_archive', 'bigpcm', bytes([0, 0]) + b'XXXXXXXX' b'000000380fffffe0zzzzzzzz0000003b00000000zzzzzzzz' b'ABC')
+
+
+def quick_save(mode=0, script=0, count=3):
+    """A quick save built from the layout's table: every masked field holds its mask."""
+    a, b, c = 0x6b, 0x2d, 0x93
+    f = bytearray(13358)
+    f[0] = mode ^ a
+    f[1:101] = bytes([a]) * 100
+    f[101:201] = bytes([b]) * 100
+    f[201] = script ^ a
+    f[202:204] = bytes([count // 255, count % 255])
+    f[204] = a
+    f[205:235] = bytes([a]) * 30
+    f[237] = c
+    f[10950:10953] = bytes([c]) * 3
+    f[10955] = c
+    f[10957] = a
+    f[10958:11008] = bytes([a]) * 50
+    f[11008:11010] = bytes([script // 255, script % 255])
+    for w in range(6):
+        f[11378 + 4 * w] = c
+    return bytes(f)
+
+
+put('save_file', 'quick', quick_save())
+put('save_file', 'choice', quick_save(mode=9))
+q = quick_save(mode=40)
+put('save_file', 'slot', q[:10958] + bytes(16 + 147456) + q[10958:])
