@@ -66,7 +66,7 @@ class StreamWriter {
 
 class StreamReader {
  public:
-  StreamReader(const uint8_t* bytes, size_t size) : p_(bytes), end_(bytes + size) {}
+  explicit StreamReader(const uint8_t* bytes) : p_(bytes) {}
   void Masked(void* p, size_t n, uint8_t mask) {
     uint8_t* b = static_cast<uint8_t*>(p);
     const uint8_t* src = Take(n);
@@ -94,7 +94,6 @@ class StreamReader {
     return at;
   }
   const uint8_t* p_;
-  const uint8_t* end_;
 };
 
 template <class Io>
@@ -186,7 +185,7 @@ std::vector<uint8_t> EncodeSaveImage(const SaveImage& image, const uint8_t* thum
 bool DecodeSaveImage(const uint8_t* bytes, size_t size, bool slot, SaveImage* image) {
   if (size != (slot ? kSlotFileSize : kQuickFileSize)) return false;
   *image = SaveImage{};
-  StreamReader r(bytes, size);
+  StreamReader r(bytes);
   Transfer(r, *image, slot, nullptr);
   return true;
 }
