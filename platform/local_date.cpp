@@ -46,5 +46,5 @@ void SetFixedLocalDate(const LocalDate* date) {
   t.tm_sec = date->Second;
   g_fixed_seconds = timegm(&t);
   g_fixed_ms = date->Milliseconds % 1000;
-  g_fixed_at = NowMs();
+  g_fixed_at = kClockBaseMs;
 }

@@ -10,6 +10,6 @@ static_assert(sizeof(LocalDate) == 16);
 
 // The local date now, or the fixed date moved on by the clock since it was fixed.
 LocalDate GetLocalDate();
-// Test double and headless runs: from now on the date is `date` plus the clock's ms since
-// this call, so runs on the virtual clock give the same dates. Null goes back to the system's.
+// Test double and headless runs: the date is `date` at the clock's base and moves on with
+// the clock, so runs on the virtual clock give the same dates. Null goes back to the system's.
 void SetFixedLocalDate(const LocalDate* date);

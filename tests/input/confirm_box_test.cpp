@@ -158,7 +158,9 @@ TEST(ConfirmBox, TitleQuitAndDiscKinds) {
     ConfirmBox.SpecialMenubar = c.special;
     Rec(kRecText).State = 1;
     OpenConfirmBox(c.kind, 0);
-    if (c.special) EXPECT_EQ(ConfirmBoxKind, kConfirmTitleSpecial);
+    if (c.special) {
+      EXPECT_EQ(ConfirmBoxKind, kConfirmTitleSpecial);
+    }
     ClickConfirmBox(350, 400);
     EXPECT_EQ(GameMode, c.mode_after);
     EXPECT_EQ(Rec(kRecScreenFade).State, c.fade_state);
