@@ -1,6 +1,8 @@
 // The save files: writers, readers with the restore, the thumbnail and the slot labels.
 #include "input/save_files.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -147,59 +149,85 @@ std::string SlotFileName(int slot) {
   return name;
 }
 
+namespace {
+// The sum of `rows` source rows from `first` on, `bytes` bytes of each (a multiple of 16),
+// into `acc`.
+template <int rows>
+void SumRows(const uint8_t* first, size_t stride, int bytes, uint16_t* acc) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < bytes; i += 16) {
+    const uint8_t* p = first + i;
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+    for (int r = 1; r < rows; ++r) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(r) * stride));
+      lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+      hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(acc + i), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(acc + i + 8), hi);
+  }
+}
+
+// h[i] := the sum of acc[i + 3 j] for j < taps, divided by 9 (three taps, sums up to
+// 2295: the high half of the product with 7282 is exact there) or by 16 (four taps), as
+// bytes; `bytes` a multiple of 16, acc readable 3 taps past it.
+template <int taps>
+void SumAlongRow(const uint16_t* acc, int bytes, uint8_t* h) {
+  const __m128i ninth = _mm_set1_epi16(7282);
+  for (int i = 0; i < bytes; i += 16) {
+    __m128i v[2];
+    for (int half = 0; half < 2; ++half) {
+      const uint16_t* a = acc + i + 8 * half;
+      __m128i sum = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3)));
+      sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 6)));
+      if constexpr (taps == 4) {
+        sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 9)));
+        v[half] = _mm_srli_epi16(sum, 4);
+      } else {
+        v[half] = _mm_mulhi_epu16(sum, ninth);
+      }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + i), _mm_packus_epi16(v[0], v[1]));
+  }
+}
+}  // namespace
+
 void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
   const int w = ScreenWidth;
   const size_t stride = size_t(w) * 3;
+  // Per thumbnail row: the block's rows summed column by column, then the block's pixels
+  // along the row for every byte, then the bytes where blocks start picked out.
+  alignas(16) uint16_t acc[1024 * 3 + 16] = {};  // the tail stays 0
+  alignas(16) uint8_t h[1024 * 3];
+  constexpr int kRowBytes = kThumbnailWidth * 3;
+  auto pick = [&](uint8_t* o, auto first_byte) {
+    for (int c = 0; c < kThumbnailWidth; ++c) std::memcpy(o + c * 3, h + first_byte(c), 3);
+  };
   if (w == 640 && ScreenHeight >= 480) {
-    for (int by = 0; by < 96; ++by)
-      for (int sy = 0; sy < 2; ++sy) {
-        const uint8_t* rows = dib + size_t(5 * by + 2 * sy) * stride;
-        uint8_t* o = out + size_t(2 * by + sy) * kThumbnailWidth * 3;
-        for (int bx = 0; bx < 128; ++bx)
-          for (int sx = 0; sx < 2; ++sx) {
-            const size_t col = size_t(5 * bx + 2 * sx) * 3;
-            for (int c = 0; c < 3; ++c) {
-              unsigned sum = 0;
-              for (int r = 0; r < 3; ++r) {
-                const uint8_t* p = rows + size_t(r) * stride + col + c;
-                sum += unsigned(p[0]) + p[3] + p[6];
-              }
-              o[size_t(2 * bx + sx) * 3 + c] = uint8_t(sum / 9);
-            }
-          }
-      }
+    // 5 x 5 blocks: sub-pixel s of a block takes the 3 rows or columns from 2 s on.
+    for (int r = 0; r < kThumbnailHeight; ++r) {
+      SumRows<3>(dib + size_t(5 * (r / 2) + 2 * (r % 2)) * stride, stride, 640 * 3, acc);
+      SumAlongRow<3>(acc, 640 * 3, h);
+      pick(out + size_t(r) * kRowBytes, [](int c) { return (5 * (c / 2) + 2 * (c % 2)) * 3; });
+    }
     return;
   }
   if (w == 800 && ScreenHeight >= 576) {
+    // The centred 768 columns and the first 576 stored rows, 3 x 3 a pixel.
     for (int r = 0; r < kThumbnailHeight; ++r) {
-      const uint8_t* rows = dib + size_t(3 * r) * stride + 16 * 3;
-      uint8_t* o = out + size_t(r) * kThumbnailWidth * 3;
-      for (int i = 0; i < kThumbnailWidth * 3; ++i) {
-        const int c = i % 3;
-        const size_t col = size_t(i / 3) * 9 + c;
-        unsigned sum = 0;
-        for (int k = 0; k < 3; ++k) {
-          const uint8_t* p = rows + size_t(k) * stride + col;
-          sum += unsigned(p[0]) + p[3] + p[6];
-        }
-        o[i] = uint8_t(sum / 9);
-      }
+      SumRows<3>(dib + size_t(3 * r) * stride + 16 * 3, stride, 768 * 3, acc);
+      SumAlongRow<3>(acc, 768 * 3, h);
+      pick(out + size_t(r) * kRowBytes, [](int c) { return c * 9; });
     }
     return;
   }
   if (w == 1024 && ScreenHeight >= 768) {
     for (int r = 0; r < kThumbnailHeight; ++r) {
-      const uint8_t* rows = dib + size_t(4 * r) * stride;
-      uint8_t* o = out + size_t(r) * kThumbnailWidth * 3;
-      for (int i = 0; i < kThumbnailWidth * 3; ++i) {
-        const size_t col = size_t(i / 3) * 12 + i % 3;
-        unsigned sum = 0;
-        for (int k = 0; k < 4; ++k) {
-          const uint8_t* p = rows + size_t(k) * stride + col;
-          sum += unsigned(p[0]) + p[3] + p[6] + p[9];
-        }
-        o[i] = uint8_t(sum >> 4);
-      }
+      SumRows<4>(dib + size_t(4 * r) * stride, stride, 1024 * 3, acc);
+      SumAlongRow<4>(acc, 1024 * 3, h);
+      pick(out + size_t(r) * kRowBytes, [](int c) { return c * 12; });
     }
     return;
   }
