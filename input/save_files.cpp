@@ -13,6 +13,7 @@
 #include "input/pointer_input.h"
 #include "input/save_stream.h"
 #include "media/jpeg_movie.h"
+#include "media/memory_movie.h"
 #include "media/sound_dispatcher.h"
 #include "platform/failure_log.h"
 #include "platform/files.h"
@@ -62,6 +63,8 @@ bool ReadImage(const std::string& path, bool slot, SaveImage* image) {
   if (why.empty() && !ScriptInDirectory(image->ScriptNumber)) why = "script " + std::to_string(image->ScriptNumber) + " is not in the story";
   if (why.empty() && image->Mode == kModeTempMovie && !ScriptInDirectory(image->TempMovie.KeptScript))
     why = "movie script is not in the story";
+  const int32_t loop = image->TempMovie.LoopStart;
+  if (why.empty() && loop != -1 && (loop < 0 || size_t(loop) >= AdvScriptSet.Size)) why = "movie loop start out of the story";
   if (!why.empty()) {
     ReportFailure(path, "refused: " + why);
     return false;
@@ -519,6 +522,8 @@ void RestoreSaveImage(SaveImage& s, bool quick) {
     const int32_t body = Rec(kRecCharacterLayer0 + i).Id;
     if (body != 0) LoadCharacterLayer(body, Rec(kRecCharacterFace0 + i).Id, i);
   }
+  // 23 (before 21, which may end the load early): the movie of the movie background.
+  if (MovieBackgroundRecord.Sequence == 0x10000000) RestartSavedMovie();
   // 21: the message window's contents.
   const bool choice = IsStoryChoiceMode(mode) || mode == kModeCustomSelect;
   const bool ends_early = (mode == kModeChart || mode == kModeSystemMenu) && !(quick && ScreenWidth == 800);
