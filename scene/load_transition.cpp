@@ -29,6 +29,14 @@ constexpr int32_t kPostLoadRate = 3000;
 constexpr int32_t kCustomMenuAfterLoadRate = 2800;
 constexpr int32_t kChartAfterLoadRate = 4500;
 
+// While the fade's level (by `rate`) is at most 255 it becomes `shown`'s Level: true.
+bool Fading(TransitionRecord& shown, int32_t rate) {
+  const int32_t level = LevelOf(rate);
+  if (level > 255) return false;
+  shown.Level = level < 0 ? 0 : level;
+  return true;
+}
+
 void EndTransition() {
   CurrentTransition = 0;
   ScriptRuns = 1;
@@ -124,11 +132,7 @@ int AfterLoad(TransitionRecord& r, bool quick) {
 }  // namespace
 
 int StepFadeAndJump(TransitionRecord& r) {
-  const int32_t level = LevelOf(r.Rate);
-  if (level <= 255) {
-    r.Level = level < 0 ? 0 : level;
-    return 1;
-  }
+  if (Fading(r, r.Rate)) return 1;
   SceneLockGuard lock;
   JumpToScript(JumpTargetScript);
   StatementCount = 0;
@@ -142,11 +146,7 @@ int StepFadeAndJump(TransitionRecord& r) {
 int StepLoadFade(TransitionRecord& r) {
   if (CurrentTransition == kRecQuickSaveMessage) {
     TransitionRecord& fade = Rec(kRecScreenFade);
-    const int32_t level = LevelOf(fade.Rate);
-    if (level < 256) {
-      fade.Level = level < 0 ? 0 : level;
-      return 1;
-    }
+    if (Fading(fade, fade.Rate)) return 1;
     SceneLockGuard lock;
     StopMusicAndVoices();
     TransitionStartTime = NowMs();
@@ -164,11 +164,7 @@ int StepLoadFade(TransitionRecord& r) {
     TransitionStartTime = NowMs();
     return AfterLoad(fade, true);
   }
-  const int32_t level = LevelOf(r.Rate);
-  if (level <= 255) {
-    r.Level = level < 0 ? 0 : level;
-    return 1;
-  }
+  if (Fading(r, r.Rate)) return 1;
   SceneLockGuard lock;
   StopMusicAndVoices();
   r.Level = 255;
@@ -220,11 +216,7 @@ int StepPostLoadFade(TransitionRecord& r) {
 
 int StepTitleReturnFade(TransitionRecord& r) {
   TransitionRecord& fade = Rec(kRecScreenFade);
-  const int32_t level = LevelOf(r.Rate);
-  if (level <= 255) {
-    fade.Level = level < 0 ? 0 : level;
-    return 1;
-  }
+  if (Fading(fade, r.Rate)) return 1;
   SceneLockGuard lock;
   SelectScriptSet(0);
   JumpToScript(JumpTargetScript);
@@ -241,11 +233,7 @@ int StepTitleReturnFade(TransitionRecord& r) {
 }
 
 int StepBackToTitle(TransitionRecord& r) {
-  const int32_t level = LevelOf(r.Rate);
-  if (level <= 255) {
-    r.Level = level < 0 ? 0 : level;
-    return 1;
-  }
+  if (Fading(r, r.Rate)) return 1;
   SceneLockGuard lock;
   SelectScriptSet(0);
   JumpToScript(1);

@@ -16,6 +16,7 @@
 #include "script/script_store.h"
 #include "state/save_state.h"
 #include "state/script_state.h"
+#include "tests/input/save_fixture.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/test_util.h"
 
@@ -190,23 +191,8 @@ TEST(ConfirmBox, TitleQuitAndDiscKinds) {
 
 class ConfirmLoads : public testing::Test {
  protected:
-  ConfirmLoads() : box_(1024, 768), cwd_(GetWorkingFolder()) {
-    CopyDemoGame(game_.path());
-    SetWorkingFolder(game_.path());
-    SetMessageBoxMode(MessageBoxMode::Record);
-    std::string s;
-    for (int i = 0; i < 20; ++i) s += "%Wait(1);\r\n";
-    const std::string story = UnmaskedTextArchive({s, s});
-    InstallScriptSets(story.data(), story.size(), story.data(), story.size());
-  }
-  ~ConfirmLoads() override {
-    ReleaseScriptSets();
-    SetWorkingFolder(cwd_);
-    SetMessageBoxMode(MessageBoxMode::Stderr);
-  }
-  BoxScene box_;
-  TempDir game_;
-  std::string cwd_;
+  BoxScene box_{1024, 768};
+  SaveGameFolder game_{2, 20};
 };
 
 TEST_F(ConfirmLoads, QuickLoadAndSlotListLoadStartTheirFadesOnlyForAGoodFile) {

@@ -16,24 +16,14 @@
 #include "state/message.h"
 #include "state/save_state.h"
 #include "state/script_state.h"
+#include "tests/input/save_fixture.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/test_util.h"
 
 namespace {
-std::string Statements(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "%Wait(" + std::to_string(i) + ");\r\n";
-  return s;
-}
-
 class SaveFiles : public testing::Test {
  protected:
-  SaveFiles() : cwd_(GetWorkingFolder()) {
-    CopyDemoGame(game_.path());
-    SetWorkingFolder(game_.path());
-    SetMessageBoxMode(MessageBoxMode::Record);
-    const std::string story = UnmaskedTextArchive({Statements(30), Statements(30)});
-    InstallScriptSets(story.data(), story.size(), story.data(), story.size());
+  SaveFiles() {
     parts_.assign(PictureBufferSize(), 0);
     parts_mask_.assign(PictureBufferSize(), 0);
     dib_.assign(ScreenBufferSize(), 0);
@@ -43,9 +33,6 @@ class SaveFiles : public testing::Test {
   }
   ~SaveFiles() override {
     PartsImage = PartsMask = DibBits = nullptr;
-    ReleaseScriptSets();
-    SetWorkingFolder(cwd_);
-    SetMessageBoxMode(MessageBoxMode::Stderr);
   }
   // The cursor as a jump to script n and a skip of k statements leaves it.
   static const char* CursorAfter(int n, int k) {
@@ -55,8 +42,7 @@ class SaveFiles : public testing::Test {
   }
 
   SceneFixture scene_{1024, 768};
-  TempDir game_;
-  std::string cwd_;
+  SaveGameFolder game_{2, 30};
   std::vector<uint8_t> parts_, parts_mask_, dib_;
 };
 

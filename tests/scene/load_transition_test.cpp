@@ -15,26 +15,13 @@
 #include "state/save_state.h"
 #include "state/script_state.h"
 #include "state/settings.h"
+#include "tests/input/save_fixture.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/test_util.h"
 
 namespace {
 class LoadFades : public testing::Test {
  protected:
-  LoadFades() : cwd_(GetWorkingFolder()) {
-    CopyDemoGame(game_.path());
-    SetWorkingFolder(game_.path());
-    SetMessageBoxMode(MessageBoxMode::Record);
-    std::string s;
-    for (int i = 0; i < 20; ++i) s += "%Wait(1);\r\n";
-    const std::string story = UnmaskedTextArchive({s, s, s});
-    InstallScriptSets(story.data(), story.size(), story.data(), story.size());
-  }
-  ~LoadFades() override {
-    ReleaseScriptSets();
-    SetWorkingFolder(cwd_);
-    SetMessageBoxMode(MessageBoxMode::Stderr);
-  }
   // A save of the story at script 1, then the scene cleared.
   void SaveStory(int32_t mode, bool slot) {
     GameMode = mode;
@@ -63,8 +50,7 @@ class LoadFades : public testing::Test {
   }
 
   SceneFixture scene_{1024, 768};
-  TempDir game_;
-  std::string cwd_;
+  SaveGameFolder game_{3, 20};
 };
 
 TEST_F(LoadFades, QuickLoadBelow256ChangesOnlyTheLevelThenLoadsAndFadesIn) {
