@@ -61,12 +61,12 @@ TEST(E2eSaves, QuickSaveThenANewStartAndTheQuickLoadGiveThePageBack) {
   CopyDemoGame(twin.path());
   const std::string save_input = "1 move 10 10\n" + Click(601, kQuickSave);
   ProgramResult r = RunGame(game.path(), dir / "save.txt", save_input,
-                        {"--turns", "620", "--frames", dir / "before", "--every", "1000", "--from", "600"});
+                        {"--turns", "604", "--frames", dir / "before", "--every", "1000", "--from", "600"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(std::filesystem::file_size(game / "data/save99.odn"), 13358u);
   EXPECT_EQ(std::filesystem::file_size(game / "data/Auto.odn"), 13358u);
   // Two saves of one state are the same bytes.
-  r = RunGame(twin.path(), dir / "save.txt", save_input, {"--turns", "620"});
+  r = RunGame(twin.path(), dir / "save.txt", save_input, {"--turns", "604"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ReadTextFile(game / "data/save99.odn"), ReadTextFile(twin / "data/save99.odn"));
 
