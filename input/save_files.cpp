@@ -1,7 +1,7 @@
 // The save files: writers, readers with the restore, the thumbnail and the slot labels.
 #include "input/save_files.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -172,6 +172,28 @@ void SumRows(const uint8_t* first, size_t stride, int bytes, uint16_t* acc) {
   }
 }
 
+// The same with AVX2, 16 bytes widened a step.
+template <int rows>
+__attribute__((target("avx2"))) void SumRowsAvx2(const uint8_t* first, size_t stride, int bytes, uint16_t* acc) {
+  for (int i = 0; i < bytes; i += 16) {
+    const uint8_t* p = first + i;
+    __m256i sum = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    for (int r = 1; r < rows; ++r)
+      sum = _mm256_add_epi16(
+          sum, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(r) * stride))));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(acc + i), sum);
+  }
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+bool g_avx2_allowed = true;
+
+template <int rows>
+void SumBlockRows(const uint8_t* first, size_t stride, int bytes, uint16_t* acc) {
+  if (kHasAvx2 && g_avx2_allowed) SumRowsAvx2<rows>(first, stride, bytes, acc);
+  else SumRows<rows>(first, stride, bytes, acc);
+}
+
 // h[i] := the sum of acc[i + 3 j] for j < taps, divided by 9 (three taps, sums up to
 // 2295: the high half of the product with 7282 is exact there) or by 16 (four taps), as
 // bytes; `bytes` a multiple of 16, acc readable 3 taps past it.
@@ -197,12 +219,14 @@ void SumAlongRow(const uint16_t* acc, int bytes, uint8_t* h) {
 }
 }  // namespace
 
+void SetThumbnailAvx2Allowed(bool allowed) { g_avx2_allowed = allowed; }
+
 void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
   const int w = ScreenWidth;
   const size_t stride = size_t(w) * 3;
   // Per thumbnail row: the block's rows summed column by column, then the block's pixels
   // along the row for every byte, then the bytes where blocks start picked out.
-  alignas(16) uint16_t acc[1024 * 3 + 16] = {};  // the tail stays 0
+  alignas(32) uint16_t acc[1024 * 3 + 16] = {};  // the tail stays 0
   alignas(16) uint8_t h[1024 * 3];
   constexpr int kRowBytes = kThumbnailWidth * 3;
   auto pick = [&](uint8_t* o, auto first_byte) {
@@ -211,7 +235,7 @@ void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
   if (w == 640 && ScreenHeight >= 480) {
     // 5 x 5 blocks: sub-pixel s of a block takes the 3 rows or columns from 2 s on.
     for (int r = 0; r < kThumbnailHeight; ++r) {
-      SumRows<3>(dib + size_t(5 * (r / 2) + 2 * (r % 2)) * stride, stride, 640 * 3, acc);
+      SumBlockRows<3>(dib + size_t(5 * (r / 2) + 2 * (r % 2)) * stride, stride, 640 * 3, acc);
       SumAlongRow<3>(acc, 640 * 3, h);
       pick(out + size_t(r) * kRowBytes, [](int c) { return (5 * (c / 2) + 2 * (c % 2)) * 3; });
     }
@@ -220,7 +244,7 @@ void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
   if (w == 800 && ScreenHeight >= 576) {
     // The centred 768 columns and the first 576 stored rows, 3 x 3 a pixel.
     for (int r = 0; r < kThumbnailHeight; ++r) {
-      SumRows<3>(dib + size_t(3 * r) * stride + 16 * 3, stride, 768 * 3, acc);
+      SumBlockRows<3>(dib + size_t(3 * r) * stride + 16 * 3, stride, 768 * 3, acc);
       SumAlongRow<3>(acc, 768 * 3, h);
       pick(out + size_t(r) * kRowBytes, [](int c) { return c * 9; });
     }
@@ -228,7 +252,7 @@ void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
   }
   if (w == 1024 && ScreenHeight >= 768) {
     for (int r = 0; r < kThumbnailHeight; ++r) {
-      SumRows<4>(dib + size_t(4 * r) * stride, stride, 1024 * 3, acc);
+      SumBlockRows<4>(dib + size_t(4 * r) * stride, stride, 1024 * 3, acc);
       SumAlongRow<4>(acc, 1024 * 3, h);
       pick(out + size_t(r) * kRowBytes, [](int c) { return c * 12; });
     }

@@ -34,6 +34,8 @@ void WriteSaveStamp(SaveImage* image, uint8_t* thumbnail);
 // The thumbnail filter of the screen width: `dib` is the frame (W x H x 3, rows bottom-up),
 // `thumbnail` 256 x 192 x 3 bytes.
 void WriteThumbnail(const uint8_t* dib, uint8_t* thumbnail);
+// Test hook: the filter's AVX2 steps off (false) or back where the processor has them.
+void SetThumbnailAvx2Allowed(bool allowed);
 // Reads 16 bytes at the file's position into SlotTimeTable[slot].
 void ReadSlotTime(std::FILE* file, int slot);
 // The date of a slot file into SlotTimeTable[slot]; nothing when the file is missing.

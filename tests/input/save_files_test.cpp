@@ -201,6 +201,57 @@ TEST_F(SaveFiles, SlotLabels) {
   EXPECT_EQ(colour[999], 0);
 }
 
+// The filter as its rule reads, one pixel at a time.
+void ReferenceThumbnail(const std::vector<uint8_t>& dib, int w, std::vector<uint8_t>* out) {
+  const auto at = [&](int row, int col, int c) { return unsigned(dib[(size_t(row) * w + col) * 3 + c]); };
+  for (int r = 0; r < 192; ++r)
+    for (int col = 0; col < 256; ++col)
+      for (int c = 0; c < 3; ++c) {
+        unsigned sum = 0, v = 0;
+        if (w == 640) {
+          const int y0 = 5 * (r / 2) + 2 * (r % 2), x0 = 5 * (col / 2) + 2 * (col % 2);
+          for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) sum += at(y0 + j, x0 + i, c);
+          v = sum / 9;
+        } else if (w == 800) {
+          for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) sum += at(3 * r + j, 3 * col + 16 + i, c);
+          v = sum / 9;
+        } else {
+          for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) sum += at(4 * r + j, 4 * col + i, c);
+          v = sum >> 4;
+        }
+        (*out)[(size_t(r) * 256 + col) * 3 + c] = uint8_t(v);
+      }
+}
+
+// Every width, with and without the AVX2 steps, against the rule on noise and on the
+// brightest frame.
+TEST(SaveThumbnail, FiltersAgreeWithTheRule) {
+  const int32_t sw = ScreenWidth, sh = ScreenHeight;
+  uint32_t seed = 7;
+  for (auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}}) {
+    ScreenWidth = w;
+    ScreenHeight = h;
+    for (bool bright : {false, true}) {
+      std::vector<uint8_t> dib(size_t(w) * h * 3, 255);
+      if (!bright)
+        for (uint8_t& b : dib) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+      std::vector<uint8_t> want(kThumbnailBytes), got(kThumbnailBytes);
+      ReferenceThumbnail(dib, w, &want);
+      for (bool avx2 : {true, false}) {
+        SetThumbnailAvx2Allowed(avx2);
+        WriteThumbnail(dib.data(), got.data());
+        EXPECT_EQ(got, want) << w << (bright ? " bright" : " noise") << (avx2 ? "" : " without AVX2");
+      }
+    }
+  }
+  SetThumbnailAvx2Allowed(true);
+  ScreenWidth = sw;
+  ScreenHeight = sh;
+}
+
 // Which source pixels each width's filter takes.
 TEST(SaveThumbnail, FiltersByWidth) {
   struct Case {
