@@ -185,7 +185,10 @@ __attribute__((target("avx2"))) void SumRowsAvx2(const uint8_t* first, size_t st
   }
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();  // this runs among the static initialisers
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 bool g_avx2_allowed = true;
 
 template <int rows>
