@@ -230,10 +230,12 @@ void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
   // Per thumbnail row: the block's rows summed column by column, then the block's pixels
   // along the row for every byte, then the bytes where blocks start picked out.
   alignas(32) uint16_t acc[1024 * 3 + 16] = {};  // the tail stays 0
-  alignas(16) uint8_t h[1024 * 3];
+  alignas(16) uint8_t h[1024 * 3 + 16];
   constexpr int kRowBytes = kThumbnailWidth * 3;
+  // Four bytes a pixel, the fourth overwritten by the next one; the last pixel three.
   auto pick = [&](uint8_t* o, auto first_byte) {
-    for (int c = 0; c < kThumbnailWidth; ++c) std::memcpy(o + c * 3, h + first_byte(c), 3);
+    for (int c = 0; c < kThumbnailWidth - 1; ++c) std::memcpy(o + c * 3, h + first_byte(c), 4);
+    std::memcpy(o + (kThumbnailWidth - 1) * 3, h + first_byte(kThumbnailWidth - 1), 3);
   };
   if (w == 640 && ScreenHeight >= 480) {
     // 5 x 5 blocks: sub-pixel s of a block takes the 3 rows or columns from 2 s on.
