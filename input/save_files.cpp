@@ -220,6 +220,35 @@ void SumAlongRow(const uint16_t* acc, int bytes, uint8_t* h) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(h + i), _mm_packus_epi16(v[0], v[1]));
   }
 }
+// The same with AVX2, 32 bytes a step (bytes a multiple of 32).
+template <int taps>
+__attribute__((target("avx2"))) void SumAlongRowAvx2(const uint16_t* acc, int bytes, uint8_t* h) {
+  const __m256i ninth = _mm256_set1_epi16(7282);
+  for (int i = 0; i < bytes; i += 32) {
+    __m256i v[2];
+    for (int half = 0; half < 2; ++half) {
+      const uint16_t* a = acc + i + 16 * half;
+      __m256i sum = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 3)));
+      sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 6)));
+      if constexpr (taps == 4) {
+        sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 9)));
+        v[half] = _mm256_srli_epi16(sum, 4);
+      } else {
+        v[half] = _mm256_mulhi_epu16(sum, ninth);
+      }
+    }
+    // The pack works per 128-bit half: the quarters back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v[0], v[1]), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + i), packed);
+  }
+}
+
+template <int taps>
+void SumAlong(const uint16_t* acc, int bytes, uint8_t* h) {
+  if (kHasAvx2 && g_avx2_allowed) SumAlongRowAvx2<taps>(acc, bytes, h);
+  else SumAlongRow<taps>(acc, bytes, h);
+}
 }  // namespace
 
 void SetThumbnailAvx2Allowed(bool allowed) { g_avx2_allowed = allowed; }
@@ -229,8 +258,8 @@ void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
   const size_t stride = size_t(w) * 3;
   // Per thumbnail row: the block's rows summed column by column, then the block's pixels
   // along the row for every byte, then the bytes where blocks start picked out.
-  alignas(32) uint16_t acc[1024 * 3 + 16] = {};  // the tail stays 0
-  alignas(16) uint8_t h[1024 * 3 + 16];
+  alignas(32) uint16_t acc[1024 * 3 + 32] = {};  // the tail stays 0
+  alignas(32) uint8_t h[1024 * 3 + 32];
   constexpr int kRowBytes = kThumbnailWidth * 3;
   // Four bytes a pixel, the fourth overwritten by the next one; the last pixel three.
   auto pick = [&](uint8_t* o, auto first_byte) {
@@ -241,7 +270,7 @@ void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
     // 5 x 5 blocks: sub-pixel s of a block takes the 3 rows or columns from 2 s on.
     for (int r = 0; r < kThumbnailHeight; ++r) {
       SumBlockRows<3>(dib + size_t(5 * (r / 2) + 2 * (r % 2)) * stride, stride, 640 * 3, acc);
-      SumAlongRow<3>(acc, 640 * 3, h);
+      SumAlong<3>(acc, 640 * 3, h);
       pick(out + size_t(r) * kRowBytes, [](int c) { return (5 * (c / 2) + 2 * (c % 2)) * 3; });
     }
     return;
@@ -250,7 +279,7 @@ void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
     // The centred 768 columns and the first 576 stored rows, 3 x 3 a pixel.
     for (int r = 0; r < kThumbnailHeight; ++r) {
       SumBlockRows<3>(dib + size_t(3 * r) * stride + 16 * 3, stride, 768 * 3, acc);
-      SumAlongRow<3>(acc, 768 * 3, h);
+      SumAlong<3>(acc, 768 * 3, h);
       pick(out + size_t(r) * kRowBytes, [](int c) { return c * 9; });
     }
     return;
@@ -258,7 +287,7 @@ void WriteThumbnail(const uint8_t* dib, uint8_t* out) {
   if (w == 1024 && ScreenHeight >= 768) {
     for (int r = 0; r < kThumbnailHeight; ++r) {
       SumBlockRows<4>(dib + size_t(4 * r) * stride, stride, 1024 * 3, acc);
-      SumAlongRow<4>(acc, 1024 * 3, h);
+      SumAlong<4>(acc, 1024 * 3, h);
       pick(out + size_t(r) * kRowBytes, [](int c) { return c * 12; });
     }
     return;
