@@ -580,8 +580,6 @@ void RestoreSaveImage(SaveImage& s, bool quick) {
     const int32_t body = Rec(kRecCharacterLayer0 + i).Id;
     if (body != 0) LoadCharacterLayer(body, Rec(kRecCharacterFace0 + i).Id, i);
   }
-  // 23 (before 21, which may end the load early): the movie of the movie background.
-  if (MovieBackgroundRecord.Sequence == 0x10000000) RestartSavedMovie();
   // 21: the message window's contents.
   const bool choice = IsStoryChoiceMode(mode) || mode == kModeCustomSelect;
   const bool ends_early = (mode == kModeChart || mode == kModeSystemMenu) && !(quick && ScreenWidth == 800);
@@ -597,6 +595,8 @@ void RestoreSaveImage(SaveImage& s, bool quick) {
     if (restore_voice) RestoreVoiceArgs();
     HistoryCursor = 1;
   }
+  // 22: the change menu has no set-up yet. 23: the movie of the movie background.
+  if (MovieBackgroundRecord.Sequence == 0x10000000) RestartSavedMovie();
 }
 
 void ReadSaveSlotDate(int slot) {
