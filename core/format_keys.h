@@ -16,5 +16,8 @@ constexpr uint32_t kJpegHeaderPositionMask = uint32_t(kJpegMovieMask) * 0x010101
 constexpr uint32_t kJpegFrameCountMask = uint32_t(kJpegMovieMask) * 0x0101u;
 constexpr uint32_t kJpegFrameSizeMask = uint32_t(kJpegMovieMask) * 0x010101u;
 
-// Mask A of the save stream: the mode, flags, script low byte, titles and the bar byte.
-constexpr uint8_t kSaveMaskA = 0x6b;
+// Masks of the save files: A the mode, flags, script low byte, titles and bar byte; B the
+// counters; C the picture, music, name-plate and voice numbers.
+constexpr uint8_t SaveMaskA = 0x6b;
+constexpr uint8_t SaveMaskB = 0x2d;
+constexpr uint8_t SaveMaskC = 0x93;

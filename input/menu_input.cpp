@@ -278,7 +278,7 @@ void HoverSlotList(int x, int y, float s) {
     if (row >= 0) {
       LightSlotRow(Button(row));
       if (row != h.Id) {
-        BuildSlotLabel(Button(row).Value, GlyphBuffer, GlyphMask);
+        BuildSlotLabel(Button(row).Value, GlyphBuffer, GlyphMask, GlyphBufferSize());
         h.Id = row;
       }
       NoteHovered(row);

@@ -219,13 +219,7 @@ void HideWindow(int32_t mode) {
   NotifyModeChange(GetMainWindow(), 0x800);
 }
 
-void QuickSaveFromBar() {
-  QuickSavePresent = 1;
-  Rec(kRecQuickSaveMessage).Id = 1;
-  SaveGameToFile("data\\save99.odn");
-  Rec(kRecQuickSaveNotice).State = 1;
-  Rec(kRecQuickSaveNotice).Level = 255;
-}
+void QuickSaveFromBar() { QuickSave(); }
 
 namespace {
 void LeaveHistoryByClick() {

@@ -1,15 +1,11 @@
-#include <cstring>
+// The slot lists' date reader: 16 bytes at the file's position into the slot's date.
+#include <cstdio>
 
 #include "input/save_files.h"
 #include "state/save_state.h"
 
-namespace {
-constexpr long kSlotDateOffset = 10958;
-}
-
 void ReadSlotTime(std::FILE* file, int slot) {
-  if (!file || slot < 0 || slot >= kSlotTimeCount) return;
-  SlotTime t;
-  if (std::fseek(file, kSlotDateOffset, SEEK_SET) != 0 || std::fread(&t, 1, sizeof t, file) != sizeof t) return;
-  SlotTimeTable[slot] = t;
+  if (!file || slot < 0 || slot >= kSaveSlotCount) return;
+  LocalDate d{};
+  if (std::fread(&d, 1, sizeof d, file) == sizeof d) SlotTimeTable[slot] = d;
 }

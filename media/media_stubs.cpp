@@ -7,3 +7,4 @@ void StopFileMovie() {}
 void ReleaseWindowMovie() {}
 bool HasWindowMovie() { return false; }
 void CloseAviFrameReader() {}
+void RestartSavedMovie() {}

@@ -15,3 +15,6 @@ void RunMemoryMovie();
 void StopMovieWatch();
 // Releases only the graph builder.
 void ReleaseMemoryMovieGraph();
+// After a load whose movie background names an archive movie: the movie started again
+// as the save left it (copy mode, its entry and loop).
+void RestartSavedMovie();

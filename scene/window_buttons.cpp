@@ -80,11 +80,7 @@ bool ClickWindowButtons(int x, int y) {
   const bool bar = BarActive();
   TransitionRecord& quick = Rec(kRecQuickSaveMessage);
   if (quick.State != 0 && HitWindowRecord(kLayoutQuickSave, x, y)) {
-    quick.Id = 1;
-    QuickSavePresent = 1;
-    SaveGameToFile("data\\save99.odn");
-    Rec(kRecQuickSaveNotice).State = 1;
-    Rec(kRecQuickSaveNotice).Level = 255;
+    QuickSave();
   } else if (quick.State != 0 && HitWindowRecord(kLayoutQuickLoad, x, y)) {
     if (quick.Id != 0 || QuickSavePresent) {
       OpenConfirmBox(24, 0);

@@ -2,5 +2,5 @@
 #pragma once
 
 void DrawChart();
-// Reads the flow chart from definition block `block`.
-bool LoadChartDefinition(int block);
+// Reads the chart definition block n again (after a load into the chart).
+bool LoadChartDefinition(int n);

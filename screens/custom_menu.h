@@ -2,5 +2,5 @@
 #pragma once
 
 void DrawCustomMenu();
-// The custom menu's screen definition.
-bool LoadCustomMenuDefinition(int block);
+// Reads custom-menu definition block n and shows the menu.
+bool LoadCustomMenuDefinition(int n);

@@ -16,6 +16,7 @@
 #include "core/screen_buffers.h"
 #include "core/system_ini.h"
 #include "input/save_files.h"
+#include "input/save_stream.h"
 #include "platform/files.h"
 #include "scene/characters.h"
 #include "scene/message_text.h"
@@ -386,20 +387,20 @@ std::string Dashes(int n) {
 
 // The title of a slot file, unmasked and ended; false when the file is not a slot file.
 bool ReadSlotCaption(int32_t slot, long offset, size_t bytes, bool with_date, std::string* caption) {
-  if (slot < 0 || slot >= kSlotTimeCount) return false;
+  if (slot < 0 || slot >= kSaveSlotCount) return false;
   char name[32];
   std::snprintf(name, sizeof name, "data\\save%.2d.odn", int(slot));
   if (FileSize(name) != int64_t(kSlotFileBytes)) return false;
   FILE* f = OpenFile(name, "rb");
   if (!f) return false;
-  if (with_date) ReadSlotTime(f, slot);
+  if (with_date && std::fseek(f, long(kSaveDateOffset), SEEK_SET) == 0) ReadSlotTime(f, slot);
   char title[64] = {};
   const bool ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(title, 1, bytes, f) == bytes;
   std::fclose(f);
   if (!ok) return false;
   size_t n = 0;
   for (; n < bytes; ++n) {
-    title[n] = char(uint8_t(title[n]) ^ kSaveMaskA);
+    title[n] = char(uint8_t(title[n]) ^ SaveMaskA);
     if (title[n] == 0) break;
   }
   // A lead byte without its second byte is dropped.

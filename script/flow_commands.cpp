@@ -290,7 +290,7 @@ int Cmd_ReleaseFakePoint(const ScriptArgs&) {
 
 int Cmd_AutoSave(const ScriptArgs&) {
   StatementCount -= 1;
-  SaveGameToFile("data\\Auto.odn");
+  SaveGameToFile(kAutoSaveFile);
   StatementCount += 1;
   return CommandHalt;
 }

@@ -99,6 +99,8 @@ void PlaceTextOrigin(bool script_position) {
   }
 }
 
+}  // namespace
+
 // The quick-save message of layout types 10, 11 and 20.
 void PlaceQuickSaveMessage() {
   TransitionRecord& q = Rec(kRecQuickSaveMessage);
@@ -138,6 +140,7 @@ void PlaceExtraPart(int32_t extra) {
   Rec(kRecWindow).Width = extra;
 }
 
+namespace {
 void HideQuickButtons() {
   for (int k = kLayoutSave; k <= kLayoutQuickLoad; ++k) WindowLayout[k].Kind = 0;
 }
@@ -184,9 +187,8 @@ bool ReadFoundStatement(const char* at, FoundStatement* out) {
   return ReadStatement(&p, ActiveSetEnd, kRestoreRules, slots);
 }
 
-struct PlateGeometry {
-  int32_t x, y, w, h;
-};
+}  // namespace
+
 PlateGeometry NamePlateGeometry() {
   if (ScreenWidth == 640) return {0, 345, 120, 30};
   if (ScreenWidth == 800) return {9, 435, 136, 34};
@@ -202,6 +204,7 @@ bool NameSheetCell(int32_t name, const PlateGeometry& g, int32_t* sx, int32_t* s
   return true;
 }
 
+namespace {
 void PageRevealSpeed(TransitionRecord& text, int n) {
   switch (TextSpeed) {
     case 0:

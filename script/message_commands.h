@@ -16,3 +16,15 @@ void ShiftMessageHistoryForRestore();
 // rebuilt from the script text, then the replay voice.
 void RestoreMessageWindow();
 void RestoreVoiceArgs();
+// The bar's pieces as SetWindow places them: the quick-save buttons of types 10 and 20,
+// the icon of types 4 and 8, and the chart button of type 20 (extra: its Id).
+void PlaceQuickSaveMessage();
+void PlaceWindowIcon(int32_t x, int32_t y);
+void PlaceExtraPart(int32_t extra);
+// The name plate's place and size by screen width, and a name's cell in the name sheet
+// (5 plates a row; false when it lies outside the sheet).
+struct PlateGeometry {
+  int32_t x, y, w, h;
+};
+PlateGeometry NamePlateGeometry();
+bool NameSheetCell(int32_t name, const PlateGeometry& g, int32_t* sx, int32_t* sy);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/disc_folder.h"
+#include "input/disc_folder.h"
 #include "core/game_state.h"
 #include "core/image_archive.h"
 #include "core/picture_presenter.h"

@@ -13,7 +13,9 @@ static_assert(sizeof(PartRecord) == 48);
 struct ButtonListEntry {
   int32_t Value;
   uint8_t State;
+  uint8_t Reserved[3];
 };
+static_assert(sizeof(ButtonListEntry) == 8);
 constexpr int kButtonListCount = 8;
 inline ButtonListEntry ButtonList[kButtonListCount] = {};
 

@@ -8,6 +8,7 @@
 #include "core/post_effects.h"
 #include "media/background_sounds.h"
 #include "media/sound_lines.h"
+#include "platform/local_date.h"
 #include "platform/presenter.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -24,6 +25,7 @@
 #include "state/message.h"
 #include "state/movie.h"
 #include "state/parts.h"
+#include "state/save_state.h"
 #include "state/scene_state.h"
 #include "state/save_state.h"
 #include "state/scene_state.h"
@@ -67,6 +69,9 @@ class StartValues {
     // Input.
     Keep(CursorPosition, HoveredButton, ClickGuard, EnterRepeatCount, KeysReleased, ChoiceKeyIndex,
          JumpTargetScript, OptionReturn, ConfirmBoxKind, ConfirmBoxReturnMode);
+    // Saves, the confirmation box and the load fades.
+    Keep(ButtonList, AnimeObject, SlotTimeTable, SaveReservedWord, BlinkReserved, LoadTargetSlot,
+         MenubarTitleEntry, ConfirmBox, SaveMenuFontColor);
     // Sound.
     Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots, SoundLines);
     // Screen effects, the slideshow and timed choices.
@@ -118,5 +123,6 @@ void ResetEngineForTest() {
   kStartValues.Restore();
   ResetKeyState();
   PublishPresentGeometry(PresentGeometry{});
+  SetFixedLocalDate(nullptr);
   TakeRecordedMessageBoxes();
 }

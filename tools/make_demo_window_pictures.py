@@ -40,6 +40,7 @@ def parts_sheet():
             x0 = 32 * f + 16 - half
             rows[y][4 * x0:4 * (x0 + 2 * half)] = bytes((255, level, 120, 255)) * (2 * half)
     choice_pieces(rows)
+    bar_buttons(rows)
     return [bytes(r) for r in rows]
 
 
@@ -64,6 +65,24 @@ def choice_pieces(rows):
     fill(rows, 400, 300, 16, 20, (250, 90, 90, 255))
     for f in range(10):
         fill(rows, 96 + 24 * f + 4, 354, 16, 16, (255, 200 - 15 * f, 60, 255))
+
+
+def bar_buttons(rows):
+    # The bar's QSAVE, QLOAD and EXIT buttons, 64 x 20 each at (0, 420), (64, 420) and
+    # (128, 420), and their lit looks 24 rows below.
+    from make_demo_confirm_sheet import GLYPHS
+    for i, label in enumerate(("QSAVE", "QLOAD", "EXIT")):
+        for y0, body in ((420, (40, 60, 130, 230)), (444, (220, 150, 60, 240))):
+            x0 = 64 * i
+            fill(rows, x0, y0, 64, 20, (200, 210, 250, 240))
+            fill(rows, x0 + 1, y0 + 1, 62, 18, body)
+            x = x0 + 32 - len(label) * 6
+            for ch in label:
+                for r, bits in enumerate(GLYPHS[ch]):
+                    for c, bit in enumerate(bits):
+                        if bit == "1":
+                            fill(rows, x + 2 * c, y0 + 3 + 2 * r, 2, 2, (255, 255, 255, 255))
+                x += 12
 
 
 def caption_picture():

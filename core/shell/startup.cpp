@@ -205,4 +205,3 @@ int WinMain() {
   return 0;
 }
 
-

@@ -1,8 +1,9 @@
 // Start-up and teardown of the program.
 #pragma once
-#include "core/disc_folder.h"
 #include <cstdint>
 #include <string>
+
+#include "input/disc_folder.h"
 
 // How the program is run: the game program uses the defaults; the headless runner sets
 // the virtual clock, a fixed seed and the lock folder before it calls WinMain.

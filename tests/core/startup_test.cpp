@@ -183,6 +183,7 @@ TEST_F(Startup, TheDiscFolderWithoutItsVolumeAsksForTheDisc) {
   const std::vector<VolumeInfo> disc = {{"/media/cd", "OTHER", true}, {"/media/disc", "BRIMWELL", true}};
   for (const std::vector<VolumeInfo>* volumes : {&none, &others}) {
     ConfirmBoxKind = 0;
+    GameMode = kModeStory;
     SetVolumesOverride(volumes);
     EXPECT_FALSE(OpenDiscFolder("extra\\movies"));
     EXPECT_EQ(ConfirmBoxKind, 6);

@@ -127,7 +127,10 @@ TEST_F(InpEndToEnd, KeysAdvanceAndEscapeQuits) {
   // PageDown is the newer-message command: a click on the live page.
   GameRun page = RunGame(packed_, "20 key pagedown down\n21 key pagedown up\n", 120);
   EXPECT_EQ(NewMarks(base_, page), 1);
-  GameRun esc = RunGame(packed_, "20 key escape down\n21 key escape up\n", 120);
+  // Escape asks; the box's Yes quits.
+  GameRun asked = RunGame(packed_, "20 key escape down\n21 key escape up\n", 120);
+  EXPECT_FALSE(Ended(asked)) << asked.result.out;
+  GameRun esc = RunGame(packed_, "20 key escape down\n21 key escape up\n25 move 379 405\n27 click 379 405\n", 120);
   EXPECT_TRUE(Ended(esc)) << esc.result.out;
   EXPECT_EQ(NewMarks(base_, esc), 0);
 }

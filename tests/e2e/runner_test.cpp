@@ -28,13 +28,14 @@ TEST(Runner, StopsAtTheTurnLimitAndWritesFrames) {
   EXPECT_EQ(h, 768);
 }
 
-TEST(Runner, ClosingTheWindowEndsTheGame) {
+TEST(Runner, ClosingTheWindowAsksAndYesEndsTheGame) {
   TempDir dir, game;
   CopyDemoGame(game.path());
-  WriteTextFile(dir / "input.txt", "# close at the third turn\n3 key ctrl down\n3 close\n");
+  // Close at the third turn; the box asks, and Yes (at 1024 wide) at the eighth ends the game.
+  WriteTextFile(dir / "input.txt", "3 key ctrl down\n3 close\n6 move 379 405\n8 click 379 405\n");
   auto r = RunProgram({VNRT_RUN_PATH, "--input", dir / "input.txt", "--turns", "50", game.path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(LastLine(r.out), "vnrt-run: game ended after 2 turns");
+  EXPECT_EQ(LastLine(r.out), "vnrt-run: game ended after 7 turns");
 }
 
 TEST(Runner, RefusesWhatItCannotRun) {

@@ -1,6 +1,7 @@
 // The game in a real X window (a virtual X server): a window destroyed from outside and a
 // display connection that breaks both end the game as a close does, with data/ written; under
-// a window manager its full-screen and maximise requests are refused and its close ends the game.
+// a window manager its full-screen and maximise requests are refused and its close asks,
+// then ends the game.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -253,6 +254,29 @@ void SendWindowManagerMessage(Display* d, Window w, const char* type, long a0, c
   XFlush(d);
 }
 
+// A pointer event as the server would deliver it to the game's window.
+void SendPointer(Display* d, Window w, int type, int x, int y) {
+  XEvent e{};
+  e.type = type;
+  if (type == MotionNotify) {
+    e.xmotion.window = w;
+    e.xmotion.root = DefaultRootWindow(d);
+    e.xmotion.x = x;
+    e.xmotion.y = y;
+    e.xmotion.same_screen = True;
+  } else {
+    e.xbutton.window = w;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    if (type == ButtonRelease) e.xbutton.state = Button1Mask;
+  }
+  XSendEvent(d, w, False, 0, &e);
+  XFlush(d);
+}
+
 struct Placement {
   int x = 0, y = 0;
   unsigned width = 0, height = 0;
@@ -269,7 +293,7 @@ Placement PlacementOf(Display* d, Window w) {
 }
 }  // namespace
 
-TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseEndsTheGame) {
+TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseAsksFirst) {
   if (!fs::exists(kXvfb) || !fs::exists(kWindowManager)) GTEST_SKIP() << "no virtual X server or window manager";
   VirtualX x;
   ASSERT_FALSE(x.display().empty());
@@ -315,8 +339,19 @@ TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseEndsT
     EXPECT_EQ(PlacementOf(d, w), placed);
   }
 
+  // The close asks first; Yes of the box (at 1024 x 768) ends the game.
   SendWindowManagerMessage(d, w, "_NET_CLOSE_WINDOW", 0, nullptr, nullptr);
+  EXPECT_EQ(program.Wait(1), -1) << "the game ended without asking";
+  int status = -1;
+  for (int i = 0; i < 30 && status < 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    SendPointer(d, w, MotionNotify, 379, 405);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SendPointer(d, w, ButtonPress, 379, 405);
+    SendPointer(d, w, ButtonRelease, 379, 405);
+    status = program.Wait(1);
+  }
   XCloseDisplay(d);
-  EXPECT_EQ(program.Wait(30), 0) << ReadTextFile(root / "err");
+  EXPECT_EQ(status, 0) << ReadTextFile(root / "err");
   manager.Stop();
 }

@@ -91,3 +91,31 @@ for channel in (0, 2, 3):
     put('sound_lines', 'ogg%d' % channel, bytes([channel, 0, 0, 1, 0]) + arch)
 put('sound_lines', 'pcm', bytes([1, 0, 1, 2, 0]) + b'YYYYYYYY' b'00000038qqqqqqqq00000040qqqqqqqq'
     b'00000044qqqqqqqq' b'\x01\x02\x03\x04\x05\x06\x07\x08' b'\x10\x20\x30\x40')
+
+
+def quick_save(mode=0, script=0, count=3):
+    """A quick save built from the layout's table: every masked field holds its mask."""
+    a, b, c = 0x6b, 0x2d, 0x93
+    f = bytearray(13358)
+    f[0] = mode ^ a
+    f[1:101] = bytes([a]) * 100
+    f[101:201] = bytes([b]) * 100
+    f[201] = script ^ a
+    f[202:204] = bytes([count // 255, count % 255])
+    f[204] = a
+    f[205:235] = bytes([a]) * 30
+    f[237] = c
+    f[10950:10953] = bytes([c]) * 3
+    f[10955] = c
+    f[10957] = a
+    f[10958:11008] = bytes([a]) * 50
+    f[11008:11010] = bytes([script // 255, script % 255])
+    for w in range(6):
+        f[11378 + 4 * w] = c
+    return bytes(f)
+
+
+put('save_file', 'quick', quick_save())
+put('save_file', 'choice', quick_save(mode=9))
+q = quick_save(mode=40)
+put('save_file', 'slot', q[:10958] + bytes(16 + 147456) + q[10958:])

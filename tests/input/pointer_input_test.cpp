@@ -10,6 +10,9 @@
 #include "media/sound_dispatcher.h"
 #include "platform/audio.h"
 #include "platform/system.h"
+#include "platform/files.h"
+#include "input/confirm_box.h"
+#include "tests/test_util.h"
 #include "tests/input/input_fixture.h"
 #include "tests/media/sound_fixture.h"
 
@@ -289,15 +292,31 @@ TEST_F(InpPointer, QuickSaveButtonsAndTheChart) {
   OnLeftClick(570, 410);  // QLOAD without a quick save: nothing
   EXPECT_EQ(ConfirmBoxKind, 0);
   EXPECT_EQ(ClickWaitCount, 0);
+  // QSAVE into a game folder without a data folder fails and changes nothing.
+  TempDir game;
+  const std::string cwd = GetWorkingFolder();
+  ASSERT_TRUE(SetWorkingFolder(game.path()));
   ClickWaitCount = 1;
   OnLeftClick(570, 390);
+  EXPECT_EQ(QuickSavePresent, 0);
+  EXPECT_EQ(TransitionTable[25].Id, 0);
+  EXPECT_EQ(TransitionTable[26].State, 0);
+  ASSERT_TRUE(MakeDirectory("data"));
+  ClickWaitCount = 1;
+  OnLeftClick(570, 390);
+  EXPECT_TRUE(FileExists("data\\save99.odn"));
   EXPECT_EQ(QuickSavePresent, 1);
   EXPECT_EQ(TransitionTable[25].Id, 1);
   EXPECT_EQ(TransitionTable[26].State, 1);
   EXPECT_EQ(TransitionTable[26].Level, 255);
   OnLeftClick(570, 410);
   EXPECT_EQ(ConfirmBoxKind, 24);
+  EXPECT_EQ(GameMode, kModeConfirm);
   EXPECT_EQ(ClickWaitCount, 1);
+  CancelConfirmBox();
+  EXPECT_EQ(GameMode, kModeStory);
+  EXPECT_EQ(ConfirmBoxKind, 0);
+  ASSERT_TRUE(SetWorkingFolder(cwd));
   // The chart button: scene into the background and the fade into mode 58.
   WindowLayout[13].Kind = 1;
   TransitionTable[18] = TransitionRecord{300, 440, 0, 0, 72, 20, 0, 0, 1, 0};

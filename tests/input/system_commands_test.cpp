@@ -133,6 +133,11 @@ TEST_F(InpCommands, TitleQuitAndSoundSettings) {
   MenubarShown = 1;
   DoSystemCommand(nullptr, kCommandTitle);
   EXPECT_EQ(ConfirmBoxKind, 5);
+  EXPECT_EQ(GameMode, kModeConfirm);
+  // A second question is not asked over the box.
+  DoSystemCommand(nullptr, kCommandQuit);
+  EXPECT_EQ(ConfirmBoxKind, 5);
+  GameMode = 0;
   DoSystemCommand(nullptr, kCommandQuit);
   EXPECT_EQ(ConfirmBoxKind, 2);
   QuitRequested = 0;

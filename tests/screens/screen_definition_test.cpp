@@ -344,11 +344,11 @@ void WriteSlotFile(const std::string& path, const std::string& title, size_t siz
   const uint16_t date[8] = {2026, 12, 6, 19, 8, 30, 15, 0};
   if (size >= 10974) std::memcpy(&bytes[10958], date, sizeof date);
   for (size_t i = 0; i < title.size(); ++i) {
-    if (size >= 158480) bytes[158430 + i] = char(uint8_t(title[i]) ^ kSaveMaskA);
-    if (i < 30) bytes[205 + i] = char(uint8_t(title[i]) ^ kSaveMaskA);
+    if (size >= 158480) bytes[158430 + i] = char(uint8_t(title[i]) ^ SaveMaskA);
+    if (i < 30) bytes[205 + i] = char(uint8_t(title[i]) ^ SaveMaskA);
   }
-  for (size_t i = title.size(); i < 50 && size >= 158480; ++i) bytes[158430 + i] = char(kSaveMaskA);
-  for (size_t i = title.size(); i < 30; ++i) bytes[205 + i] = char(kSaveMaskA);
+  for (size_t i = title.size(); i < 50 && size >= 158480; ++i) bytes[158430 + i] = char(SaveMaskA);
+  for (size_t i = title.size(); i < 30; ++i) bytes[205 + i] = char(SaveMaskA);
   WriteTextFile(path, bytes);
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/image_archive.h"
 #include "core/screen_buffers.h"
 #include "core/settings.h"
+#include "state/input_state.h"
 #include "platform/clock.h"
 #include "platform/png_io.h"
 #include "platform/random.h"
@@ -360,7 +361,7 @@ TEST_F(UpdBackground, EndingASlideshow) {
   EXPECT_EQ(0, TransitionTable[30].State);
 }
 
-TEST_F(UpdBackground, ClosingTheWindowEndsAWaitForTheSlideshow) {
+TEST_F(UpdBackground, ClosingTheWindowDuringAWaitForTheSlideshowAsks) {
   Cmd_ScreenBackGround(Args({0, 3, 0, 100, 2}));
   TransitionRecord& slideshow = TransitionTable[30];
   ASSERT_NE(0, slideshow.State);
@@ -373,8 +374,11 @@ TEST_F(UpdBackground, ClosingTheWindowEndsAWaitForTheSlideshow) {
   InjectEvent(close);
   const uint32_t before = NowMs();
   EXPECT_EQ(CommandHalt, Cmd_WaitScreen(Args({})));
-  EXPECT_LT(int32_t(NowMs() - before), 100);
-  EXPECT_NE(0, AtomicLoad(QuitRequested));
+  // The close asks first; the wait runs on to the slideshow's end behind the box.
+  EXPECT_GE(int32_t(NowMs() - before), 0);
+  EXPECT_EQ(0, AtomicLoad(QuitRequested));
+  EXPECT_EQ(ConfirmBoxKind, 2);
+  EXPECT_EQ(GameMode, kModeConfirm);
   PlatformEvent got;
   ASSERT_TRUE(PollEvent(&got));
   EXPECT_EQ(EventType::LeftDown, got.type);

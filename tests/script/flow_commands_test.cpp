@@ -365,7 +365,7 @@ TEST_F(ScrFlow, GameEndAsksUnlessMinimisedConfirmingOrQuitting) {
     int box;    // ConfirmBoxKind afterwards
     bool quit;  // QuitRequested afterwards
   } cases[] = {
-      {"asks", 0, kModeStory, false, false, 2, true},
+      {"asks", 0, kModeStory, false, false, 2, false},
       {"minimised: nothing", 0, kModeStory, true, false, 0, false},
       {"in the confirm box: nothing", 0, kModeConfirm, false, false, 0, false},
       {"already quitting: nothing", 0, kModeStory, false, true, 0, true},

@@ -24,6 +24,7 @@
 #include "platform/failure_log.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/local_date.h"
 #include "platform/png_io.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -34,6 +35,7 @@ struct Options {
   std::string input, frames, game;
   std::string audio;
   long long every = 1;
+  long long from = 0;  // frames are written from this turn on
   int desktop_w = 1920, desktop_h = 1080;
   uint32_t seed = 12345;
   bool realtime = false;
@@ -49,7 +51,7 @@ uint64_t g_last_written_turn = 0;
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "vnrt-run: %s\n", why);
   std::fprintf(stderr,
-               "usage: vnrt-run [--realtime] [--turns N] [--input FILE] [--frames DIR [--every K]] [--audio FILE.wav] [--desktop WxH] "
+               "usage: vnrt-run [--realtime] [--turns N] [--input FILE] [--frames DIR [--every K] [--from N]] [--audio FILE.wav] [--desktop WxH] "
                "[--seed N] "
                "GAME_DIR\n");
   std::exit(2);
@@ -152,7 +154,8 @@ void OnFrame(uint64_t turn) {
     g_last_frame.assign(FrameBuffer, FrameBuffer + size);
   }
   g_last_frame_turn = turn;
-  if (turn % uint64_t(g_opt.every) == 0) WriteFrame(turn, g_last_frame.data());
+  if (turn >= uint64_t(g_opt.from) && (turn - uint64_t(g_opt.from)) % uint64_t(g_opt.every) == 0)
+    WriteFrame(turn, g_last_frame.data());
 }
 
 long long ParseNumber(const char* s, const char* what) {
@@ -175,6 +178,7 @@ int main(int argc, char** argv) {
     else if (a == "--frames") g_opt.frames = next();
     else if (a == "--audio") g_opt.audio = next();
     else if (a == "--every") g_opt.every = std::max(1LL, ParseNumber(next(), "bad --every"));
+    else if (a == "--from") g_opt.from = ParseNumber(next(), "bad --from");
     else if (a == "--realtime") g_opt.realtime = true;
     else if (a == "--seed") g_opt.seed = uint32_t(ParseNumber(next(), "bad --seed"));
     else if (a == "--desktop") {
@@ -224,6 +228,9 @@ int main(int argc, char** argv) {
   options.has_seed = true;
   options.seed = g_opt.seed;
   SetStartupOptions(options);
+  // Save dates follow the virtual clock from a fixed start.
+  const LocalDate start_date{2000, 1, 6, 1, 0, 0, 0, 0};
+  if (!g_opt.realtime) SetFixedLocalDate(&start_date);
   if (!g_opt.audio.empty()) SetAudioCaptureFile(g_opt.audio);
   SetTurnHook(OnTurn);
   SetFrameHook(OnFrame);

@@ -1,18 +1,15 @@
-#include "core/disc_folder.h"
+#include "input/disc_folder.h"
 
 #include <algorithm>
 
-#include "core/game_state.h"
 #include "core/scene_lock.h"
 #include "input/confirm_box.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "state/game_state.h"
+#include "state/save_state.h"
 #include "state/settings.h"
-
-namespace {
-std::string g_pending_disc_folder;
-}  // namespace
 
 bool OpenDiscFolder(const std::string& folder_sjis) {
   std::string folder = Cp932ToUtf8(folder_sjis);
@@ -29,10 +26,10 @@ bool OpenDiscFolder(const std::string& folder_sjis) {
     return true;
   }
   if (GameMode != kModeConfirm) {
-    g_pending_disc_folder = folder_sjis;
+    RememberExploreFolder(folder_sjis.c_str());
     OpenConfirmBox(6, 0);
   }
   return false;
 }
 
-const std::string& PendingDiscFolder() { return g_pending_disc_folder; }
+std::string PendingDiscFolder() { return ConfirmBox.ExploreFolder; }

@@ -1,0 +1,150 @@
+// Saves and the confirmation box through the headless runner on the demo game: a quick
+// save, a new start and the quick load back to the same page; the quit and title
+// questions.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/e2e/e2e_util.h"
+#include "tests/test_util.h"
+
+namespace {
+// The demo at 1024 x 768 with its story cut to its first page, which stands complete from
+// about turn 180 on; the bar's buttons and the box's Yes and No.
+constexpr const char* kQuickSave = "760 730";
+constexpr const char* kQuickLoad = "832 730";
+constexpr const char* kExit = "904 730";
+constexpr const char* kYes = "379 405";
+constexpr const char* kNo = "640 405";
+
+// The largest difference of a channel between two frames; -1 when their sizes differ.
+int MaxDifference(const FramePicture& a, const FramePicture& b) {
+  if (a.w != b.w || a.h != b.h || a.rgba.empty()) return -1;
+  int most = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) most = std::max(most, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+  return most;
+}
+
+// The smallest difference between `want` and the frames of turns [from, to].
+int ClosestFrame(const std::string& dir, int from, int to, const FramePicture& want) {
+  int best = 256;
+  for (int t = from; t <= to; ++t) {
+    const int d = MaxDifference(ReadTurnFrame(dir, t), want);
+    if (d >= 0) best = std::min(best, d);
+  }
+  return best;
+}
+
+// The packed demo with its own system script 0 (straight into the story) and its story
+// without the background changes and screen effects before the message window: the page
+// the tests save on comes soon and at a turn that the rest of the demo does not move.
+void CopySaveDemo(const std::string& to) {
+  CopyDemoGame(to);
+  TempDir src, out;
+  const std::string demo = std::string(VNRT_SOURCE_DIR) + "/demo";
+  std::filesystem::create_directories(src / "scripts/system");
+  std::filesystem::create_directories(src / "scripts/story");
+  std::filesystem::copy_file(demo + "/system.txt", src / "system.txt");
+  std::filesystem::copy_file(demo + "/scripts/system/0001.txt", src / "scripts/system/0001.txt");
+  WriteTextFile(src / "scripts/system/0000.txt", "%SetTitle(\"夢見る街の物語\");\n%LoadAdvScript(0);\n");
+  const std::string story = ReadTextFile(demo + "/scripts/story/0000.txt");
+  const size_t cut = story.find("The backgrounds change on their own"), kept = story.find("The message window:");
+  ASSERT_NE(cut, std::string::npos);
+  ASSERT_NE(kept, std::string::npos);
+  WriteTextFile(src / "scripts/story/0000.txt", story.substr(0, cut) + story.substr(kept));
+  PackFixture(src.path(), out.path());
+  for (const char* archive : {"data02.odn", "data03.odn"})
+    std::filesystem::copy_file(out / archive, std::string(to) + "/" + archive,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+ProgramResult RunGame(const std::string& game, const std::string& input_file, const std::string& input,
+                  std::vector<std::string> extra) {
+  WriteTextFile(input_file, input);
+  std::vector<std::string> argv = {VNRT_RUN_PATH, "--input", input_file};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back(game);
+  return RunProgram(argv);
+}
+
+std::string Click(int turn, const char* at) {
+  return std::to_string(turn) + " move " + at + "\n" + std::to_string(turn + 1) + " click " + at + "\n" +
+         std::to_string(turn + 2) + " move 10 10\n";
+}
+
+TEST(E2eSaves, QuickSaveThenANewStartAndTheQuickLoadGiveThePageBack) {
+  TempDir dir, game, twin;
+  CopySaveDemo(game.path());
+  CopySaveDemo(twin.path());
+  const std::string save_input = "1 move 10 10\n" + Click(201, kQuickSave);
+  ProgramResult r = RunGame(game.path(), dir / "save.txt", save_input,
+                        {"--turns", "204", "--frames", dir / "before", "--every", "1000", "--from", "200"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(std::filesystem::file_size(game / "data/save99.odn"), 13358u);
+  EXPECT_EQ(std::filesystem::file_size(game / "data/Auto.odn"), 13358u);
+  // Two saves of one state are the same bytes.
+  r = RunGame(twin.path(), dir / "save.txt", save_input, {"--turns", "204"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadTextFile(game / "data/save99.odn"), ReadTextFile(twin / "data/save99.odn"));
+
+  // A new start, the quick load at the same page and Yes.
+  const std::string load_input = "1 move 10 10\n" + Click(200, kQuickLoad) + Click(204, kYes);
+  r = RunGame(game.path(), dir / "load.txt", load_input,
+          {"--turns", "320", "--frames", dir / "after", "--every", "1", "--from", "290", "--audio", dir / "heard.wav"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const FramePicture before = ReadTurnFrame(dir / "before", 200);
+  // The page again; the background comes back through the fade from black, so its blend
+  // at full level may stay one step below where the first run's came from above.
+  EXPECT_LE(ClosestFrame(dir / "after", 290, 320, before), 1);
+  // The music plays again after the load.
+  SF_INFO info{};
+  SNDFILE* f = sf_open((dir / "heard.wav").c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<int16_t> s(size_t(info.frames) * size_t(info.channels));
+  sf_readf_short(f, s.data(), info.frames);
+  sf_close(f);
+  double sum = 0;
+  const size_t last = size_t(info.channels) * 44100;
+  ASSERT_GT(s.size(), last);
+  for (size_t i = s.size() - last; i < s.size(); ++i) sum += double(s[i]) * s[i];
+  EXPECT_GT(std::sqrt(sum / double(last)), 50.0);
+}
+
+TEST(E2eSaves, EscapeAsksNoGivesThePageBackAndYesEndsTheGame) {
+  TempDir dir, game;
+  CopySaveDemo(game.path());
+  const std::string input = "1 move 10 10\n201 key escape down\n202 key escape up\n" + Click(211, kNo) +
+                            "240 key escape down\n241 key escape up\n" + Click(245, kYes);
+  ProgramResult r = RunGame(game.path(), dir / "in.txt", input,
+                        {"--turns", "300", "--frames", dir / "f", "--every", "1", "--from", "200"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(LastLine(r.out), "vnrt-run: game ended after 245 turns");
+  const FramePicture page = ReadTurnFrame(dir / "f", 200);
+  EXPECT_GT(MaxDifference(page, ReadTurnFrame(dir / "f", 210)), 100);  // the box is up
+  // The page again (the wait icon in some phase of its loop).
+  EXPECT_LE(ClosestFrame(dir / "f", 216, 239, page), 1);
+}
+
+TEST(E2eSaves, ExitAsksAndYesGoesBackToTheTitle) {
+  TempDir dir, game;
+  CopySaveDemo(game.path());
+  const std::string input = "1 move 10 10\n" + Click(200, kExit) + Click(206, kYes);
+  ProgramResult r = RunGame(game.path(), dir / "in.txt", input,
+                        {"--turns", "300", "--frames", dir / "f", "--every", "100", "--from", "200"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The title picture (demo picture 2) without the message window.
+  const FramePicture title = ReadTurnFrame(dir / "f", 300);
+  const FramePicture page = ReadTurnFrame(dir / "f", 200);
+  ASSERT_EQ(title.w, 1024);
+  EXPECT_GT(MaxDifference(title, page), 50);
+  const uint8_t* p = title.At(500, 700);
+  const uint8_t* q = page.At(500, 700);
+  EXPECT_NE(std::vector<uint8_t>(p, p + 3), std::vector<uint8_t>(q, q + 3));
+}
+}  // namespace
