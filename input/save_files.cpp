@@ -9,6 +9,7 @@
 
 #include "core/compositor.h"
 #include "core/image_archive.h"
+#include "core/post_effects.h"
 #include "core/scene_lock.h"
 #include "input/pointer_input.h"
 #include "input/save_stream.h"
@@ -448,9 +449,8 @@ void RestoreSaveImage(SaveImage& s, bool quick) {
   free_parts = s.FreeParts;
   MenuAnimeTable[0] = s.MenuAnime0;
   const PartRecord anime_copy = s.MenuAnime0;
-  if (free_parts.State != 0 && free_parts.Id != 0 && FreeSpaceImage && FreeSpaceMask &&
-      int64_t(free_parts.Width) * free_parts.Height <= int64_t(FreeSpaceWidth) * FreeSpaceHeight)
-    LoadPartsImage(free_parts.Id, FreeSpaceImage, FreeSpaceMask, free_parts.Width, free_parts.Height);
+  // The object part's and the free space's pictures, made and loaded again as they showed.
+  RestorePartPictures();
   for (int i = 0; i < 6; ++i) Rec(kRecCharacterLayer0 + i) = s.Layers[i];
   for (int k = 0; k < 3; ++k) {
     BlinkCounters[k].FrameCount = s.BlinkFrames[k];

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/format_keys.h"
+#include "core/image_archive.h"
+#include "core/post_effects.h"
 #include "input/save_files.h"
 #include "input/save_stream.h"
 #include "platform/files.h"
@@ -142,6 +144,35 @@ TEST_F(SaveFiles, SlotAndQuickFilesRoundTrip) {
   ReadSaveSlotDate(4);
   EXPECT_EQ(SlotTimeTable[4].Day, 21);
   SetFixedLocalDate(nullptr);
+}
+
+// A load gives the free space its buffers and picture again, as the saved record says,
+// even where the game that loads has not made the space yet.
+TEST_F(SaveFiles, ALoadMakesTheFreeSpaceAndItsPictureAgain) {
+  std::vector<uint8_t> read(ArchiveReadBufferSize());
+  ArchiveReadBuffer = read.data();
+  FreePartPictures();
+  TransitionRecord& space = Overlay(kOvlFreeParts);
+  space = {};
+  space.State = 1;
+  space.Id = 0;
+  space.SourceX = 160;
+  space.SourceY = 48;
+  SaveImage s;
+  CaptureSaveImage(&s);
+  FreePartPictures();
+  space = {};
+  ASSERT_EQ(FreeSpaceImage, nullptr);
+  RestoreSaveImage(s, true);
+  ASSERT_NE(FreeSpaceImage, nullptr);
+  ASSERT_NE(FreeSpaceMask, nullptr);
+  EXPECT_EQ(FreeSpaceWidth, 160);
+  EXPECT_EQ(FreeSpaceHeight, 48);
+  bool drawn = false;
+  for (int i = 0; i < 160 * 48 * 3 && !drawn; ++i) drawn = FreeSpaceMask[i] != 0;
+  EXPECT_TRUE(drawn) << "the part's picture is loaded into the space";
+  FreePartPictures();
+  ArchiveReadBuffer = nullptr;
 }
 
 TEST_F(SaveFiles, RefusedFilesChangeNothing) {
