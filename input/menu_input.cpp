@@ -257,7 +257,8 @@ int SlotRowAt(int x, int y, float s) {
   return -1;
 }
 
-void LightSlotRow(const PartRecord& b) {
+// The row's highlight; its hovered index (Rate) lets the layer show the slot's thumbnail.
+void LightSlotRow(const PartRecord& b, int32_t row) {
   TransitionRecord& h = Rec(kRecHoverHighlight);
   if (ScreenWidth == 1024) {
     h.X = b.X - 3, h.Y = b.Y - 4, h.Width = 584, h.Height = 540, h.SourceX = 440, h.SourceY = 32;
@@ -268,6 +269,7 @@ void LightSlotRow(const PartRecord& b) {
   }
   h.Level = 255;
   h.State = 1;
+  h.Rate = row;
 }
 
 void HoverSlotList(int x, int y, float s) {
@@ -276,7 +278,7 @@ void HoverSlotList(int x, int y, float s) {
     SceneLockGuard lock;
     const int row = SlotRowAt(x, y, s);
     if (row >= 0) {
-      LightSlotRow(Button(row));
+      LightSlotRow(Button(row), row);
       if (row != h.Id) {
         BuildSlotLabel(Button(row).Value, GlyphBuffer, GlyphMask);
         h.Id = row;

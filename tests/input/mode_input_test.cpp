@@ -476,8 +476,8 @@ TEST(InpSlotList, RowsLightByWidthAndOpenTheBox) {
     MenuButtonTable[6] = PartRecord{100, 230, 300, 24, 0, 0, 0, 0, 1, 6, 0, 0};  // not a row
     Move(150, 210);
     const TransitionRecord& h = Highlight();
-    EXPECT_EQ((std::vector<int32_t>{h.X, h.Y, h.Width, h.Height, h.SourceX, h.SourceY, h.State, h.Id}),
-              (std::vector<int32_t>{c.hx, c.hy, c.hsx, c.hsy, c.hw, c.hh, 1, 5}));
+    EXPECT_EQ((std::vector<int32_t>{h.X, h.Y, h.Width, h.Height, h.SourceX, h.SourceY, h.State, h.Id, h.Rate}),
+              (std::vector<int32_t>{c.hx, c.hy, c.hsx, c.hsy, c.hw, c.hh, 1, 5, 5}));
     EXPECT_EQ(HoveredButton, 5);
     Move(150, 240);
     EXPECT_EQ(h.Id, 20);
