@@ -199,7 +199,8 @@ void HoverOmakeMenu(int x, int y, float s) {
   int lit = -1;
   for (int k = 0; k < kOmakeMenuRecords && lit < 0; ++k)
     if (Live(Button(k)) && HitMenuButton(k, x, y, s)) lit = k;
-  if (lit < 0 && HitMenuButton(kMenuRightClickRecord, x, y, s)) lit = kMenuRightClickRecord;
+  if (lit < 0 && Button(kMenuRightClickRecord).Kind != 0 && HitMenuButton(kMenuRightClickRecord, x, y, s))
+    lit = kMenuRightClickRecord;
   if (lit < 0) return HighlightOff();
   LightMenuButton(Button(lit), lit);
   NoteHovered(lit);
@@ -288,7 +289,8 @@ void HoverSlotList(int x, int y, float s) {
     }
     h.Id = kSlotLabelNone;
   }
-  if (HitMenuButton(kSlotListBack, x, y, s)) {
+  // A free record is no button (its empty rectangle at the corner would take the hover).
+  if (Button(kSlotListBack).Kind != 0 && HitMenuButton(kSlotListBack, x, y, s)) {
     LightMenuButton(Button(kSlotListBack), kSlotListBack + 1);
     NoteHovered(kSlotListBack + 1);
     return;

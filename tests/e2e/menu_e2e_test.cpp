@@ -210,3 +210,21 @@ TEST_F(MenuE2e, TheInStoryMenusBranchFollowsTheFlag) {
     EXPECT_EQ(UnlockGroup0() ^ untouched, flag ? 0x04 : 0x02);
   }
 }
+
+// The slot list of definition 6 under the pointer: the row of a slot with a save file
+// takes the hover (its sound is heard); the row of an empty slot is no row.
+TEST_F(MenuE2e, OnlyASavedSlotsRowTakesTheHover) {
+  WriteTextFile(src_ / "sounds/ogg/data04.odn/7.tone", "tone 0 0.05 0.3 1500\n");
+  for (const char* n : {"4", "9"}) WriteTextFile(src_ / (std::string("sounds/ogg/data04.odn/") + n + ".tone"), "length 0.05\n");
+  Pack("%SetMenu(6);%SetMode(4);\n%Game_END(1);\n");
+  fs::create_directories(game_ / "data");
+  std::ofstream(game_ / "data/save01.odn", std::ios::binary) << std::string(160830, '\0');
+  RunGame(40, "10 move 150 160\n20 move 150 110\n30 move 150 160\n", {"--audio", input_ / "heard.wav"});
+  const WavSound s = ReadWavFile(input_ / "heard.wav");
+  ASSERT_EQ(s.channels, 2);
+  auto heard = [&](int from, int to) { return WindowRms(s, 0, from * 0.033, to * 0.033); };
+  EXPECT_EQ(heard(0, 9), 0.0);
+  EXPECT_GT(heard(9, 15), 100.0);
+  EXPECT_EQ(heard(15, 29), 0.0);
+  EXPECT_GT(heard(29, 35), 100.0);
+}

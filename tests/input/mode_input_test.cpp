@@ -490,6 +490,21 @@ TEST(InpSlotList, RowsLightByWidthAndOpenTheBox) {
   }
 }
 
+// A free back record (slot list) or right-click record (mode 17) is no button: the pointer
+// at the screen's corner, where their empty rectangles lie, lights nothing.
+TEST(InpSlotList, FreeRecordsTakeNoHoverAtTheCorner) {
+  InputScene scene(800, 600);
+  for (int32_t mode : {kModeSlotList, kModeOmakeMenu}) {
+    SCOPED_TRACE(mode);
+    GameMode = mode;
+    ClickWaitCount = 1;
+    HoveredButton = -1;
+    Move(0, 0);
+    EXPECT_EQ(HoveredButton, -1);
+    EXPECT_EQ(Highlight().State, 0);
+  }
+}
+
 TEST(InpSlotList, PageButtonsAndLeaving) {
   InputScene scene(800, 600);
   InstallBranches();
