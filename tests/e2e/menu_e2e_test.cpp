@@ -81,6 +81,23 @@ class MenuE2e : public ::testing::Test {
   }
   FramePicture Frame(int turn) const { return ReadTurnFrame(frames_.path(), turn); }
 
+  // The hover sound (system effect 7) a short tone; the other system effects silent.
+  void WriteHoverSound() {
+    WriteTextFile(src_ / "sounds/ogg/data04.odn/7.tone", "tone 0 0.05 0.3 1500\n");
+    for (const char* n : {"4", "9"})
+      WriteTextFile(src_ / (std::string("sounds/ogg/data04.odn/") + n + ".tone"), "length 0.05\n");
+  }
+  // The captured sound holds the hover sound after the moves of turns 10 and 30, nothing else.
+  void ExpectHoverSoundsAtTurns10And30Only() const {
+    const WavSound s = ReadWavFile(input_ / "heard.wav");
+    ASSERT_EQ(s.channels, 2);
+    auto heard = [&](int from, int to) { return WindowRms(s, 0, from * 0.033, to * 0.033); };
+    EXPECT_EQ(heard(0, 9), 0.0);
+    EXPECT_GT(heard(9, 15), 100.0);
+    EXPECT_EQ(heard(15, 29), 0.0);
+    EXPECT_GT(heard(29, 35), 100.0);
+  }
+
   static constexpr size_t kUnlockGroup0 = 65536;
   TempDir src_, game_, frames_, input_;
 };
@@ -151,8 +168,7 @@ TEST_F(MenuE2e, TheSlotListShowsNumbersAndDashesForEmptySlots) {
 // hover sound and its hover animation; a move within it plays nothing; load lights with
 // the sound again.
 TEST_F(MenuE2e, AHoverLightsTheButtonAndPlaysItsSoundOnce) {
-  WriteTextFile(src_ / "sounds/ogg/data04.odn/7.tone", "tone 0 0.05 0.3 1500\n");
-  for (const char* n : {"4", "9"}) WriteTextFile(src_ / (std::string("sounds/ogg/data04.odn/") + n + ".tone"), "length 0.05\n");
+  WriteHoverSound();
   Pack("%SetMenu(4);%SetMode(2);\n%Game_END(1);\n");
   RunGame(40, "10 move 512 420\n20 move 540 430\n30 move 512 470\n", {"--audio", input_ / "heard.wav"});
   const Rgb white = {255, 255, 255};
@@ -167,13 +183,7 @@ TEST_F(MenuE2e, AHoverLightsTheButtonAndPlaysItsSoundOnce) {
   EXPECT_FALSE(Near(Frame(8).At(601, 405), Over({20, 20, 40})));
   EXPECT_TRUE(Near(Frame(12).At(601, 405), Over({20, 20, 40})));
 
-  const WavSound s = ReadWavFile(input_ / "heard.wav");
-  ASSERT_EQ(s.channels, 2);
-  auto heard = [&](int from, int to) { return WindowRms(s, 0, from * 0.033, to * 0.033); };
-  EXPECT_EQ(heard(0, 9), 0.0);
-  EXPECT_GT(heard(9, 15), 100.0);
-  EXPECT_EQ(heard(15, 29), 0.0);
-  EXPECT_GT(heard(29, 35), 100.0);
+  ExpectHoverSoundsAtTurns10And30Only();
 }
 
 // A click on start runs its system script, which takes the menu down and enters the story:
@@ -214,17 +224,10 @@ TEST_F(MenuE2e, TheInStoryMenusBranchFollowsTheFlag) {
 // The slot list of definition 6 under the pointer: the row of a slot with a save file
 // takes the hover (its sound is heard); the row of an empty slot is no row.
 TEST_F(MenuE2e, OnlyASavedSlotsRowTakesTheHover) {
-  WriteTextFile(src_ / "sounds/ogg/data04.odn/7.tone", "tone 0 0.05 0.3 1500\n");
-  for (const char* n : {"4", "9"}) WriteTextFile(src_ / (std::string("sounds/ogg/data04.odn/") + n + ".tone"), "length 0.05\n");
+  WriteHoverSound();
   Pack("%SetMenu(6);%SetMode(4);\n%Game_END(1);\n");
   fs::create_directories(game_ / "data");
   std::ofstream(game_ / "data/save01.odn", std::ios::binary) << std::string(160830, '\0');
   RunGame(40, "10 move 150 160\n20 move 150 110\n30 move 150 160\n", {"--audio", input_ / "heard.wav"});
-  const WavSound s = ReadWavFile(input_ / "heard.wav");
-  ASSERT_EQ(s.channels, 2);
-  auto heard = [&](int from, int to) { return WindowRms(s, 0, from * 0.033, to * 0.033); };
-  EXPECT_EQ(heard(0, 9), 0.0);
-  EXPECT_GT(heard(9, 15), 100.0);
-  EXPECT_EQ(heard(15, 29), 0.0);
-  EXPECT_GT(heard(29, 35), 100.0);
+  ExpectHoverSoundsAtTurns10And30Only();
 }
