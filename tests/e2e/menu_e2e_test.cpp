@@ -72,8 +72,8 @@ class MenuE2e : public ::testing::Test {
     EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
     return r;
   }
-  // The unlock byte of bank 0's first group as the game left it in data/Flag.odn (the file
-  // is masked byte by byte: compare it with a run that set nothing by the difference).
+  // The unlock byte of bank 0's first group as the game left it in data/Flag.odn (masked:
+  // compare it with a run that set nothing by the difference).
   uint8_t UnlockGroup0() const {
     std::ifstream f(game_ / "data/Flag.odn", std::ios::binary);
     const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
