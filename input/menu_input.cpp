@@ -199,7 +199,8 @@ void HoverOmakeMenu(int x, int y, float s) {
   int lit = -1;
   for (int k = 0; k < kOmakeMenuRecords && lit < 0; ++k)
     if (Live(Button(k)) && HitMenuButton(k, x, y, s)) lit = k;
-  if (lit < 0 && HitMenuButton(kMenuRightClickRecord, x, y, s)) lit = kMenuRightClickRecord;
+  if (lit < 0 && Button(kMenuRightClickRecord).Kind != 0 && HitMenuButton(kMenuRightClickRecord, x, y, s))
+    lit = kMenuRightClickRecord;
   if (lit < 0) return HighlightOff();
   LightMenuButton(Button(lit), lit);
   NoteHovered(lit);
@@ -257,7 +258,8 @@ int SlotRowAt(int x, int y, float s) {
   return -1;
 }
 
-void LightSlotRow(const PartRecord& b) {
+// The row's highlight; its hovered index (Rate) lets the layer show the slot's thumbnail.
+void LightSlotRow(const PartRecord& b, int32_t row) {
   TransitionRecord& h = Rec(kRecHoverHighlight);
   if (ScreenWidth == 1024) {
     h.X = b.X - 3, h.Y = b.Y - 4, h.Width = 584, h.Height = 540, h.SourceX = 440, h.SourceY = 32;
@@ -268,6 +270,7 @@ void LightSlotRow(const PartRecord& b) {
   }
   h.Level = 255;
   h.State = 1;
+  h.Rate = row;
 }
 
 void HoverSlotList(int x, int y, float s) {
@@ -276,7 +279,7 @@ void HoverSlotList(int x, int y, float s) {
     SceneLockGuard lock;
     const int row = SlotRowAt(x, y, s);
     if (row >= 0) {
-      LightSlotRow(Button(row));
+      LightSlotRow(Button(row), row);
       if (row != h.Id) {
         BuildSlotLabel(Button(row).Value, GlyphBuffer, GlyphMask, GlyphBufferSize());
         h.Id = row;
@@ -286,7 +289,8 @@ void HoverSlotList(int x, int y, float s) {
     }
     h.Id = kSlotLabelNone;
   }
-  if (HitMenuButton(kSlotListBack, x, y, s)) {
+  // A free record is no button (its empty rectangle at the corner would take the hover).
+  if (Button(kSlotListBack).Kind != 0 && HitMenuButton(kSlotListBack, x, y, s)) {
     LightMenuButton(Button(kSlotListBack), kSlotListBack + 1);
     NoteHovered(kSlotListBack + 1);
     return;

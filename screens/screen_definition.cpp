@@ -105,8 +105,8 @@ void ExtraMenu(const Args& s, DefinitionRun&) {
   }
 }
 void SetRbutton(const Args& s, DefinitionRun&) {
-  MenuButtonTable[31].Kind = 1;
-  MenuButtonTable[31].Value = s.a[0];
+  MenuButtonTable[kMenuRightClickRecord].Kind = 1;
+  MenuButtonTable[kMenuRightClickRecord].Value = s.a[0];
 }
 void MovieModeButton(PartRecord& r, const int32_t* a) {
   r.X = a[0];

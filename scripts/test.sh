@@ -28,11 +28,15 @@ export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp"
 # take long.
 (cd build-tsan && ctest --output-on-failure -j "$JOBS" --timeout 900 -E '^E2eDamagedGame')
 
-# The demo game on a copy (its data folder does not persist), clicked into every 40 turns.
+# The demo game on a copy (its data folder does not persist): "start" picked on its title
+# menu, then clicked into every 40 turns.
 play=$(mktemp -d)
 trap 'rm -rf "$play"' EXIT
 cp -r build-tsan/demo-game "$play/game"
-for turn in $(seq 40 40 600); do echo "$turn click 500 600"; done >"$play/input.txt"
+{
+  printf '30 move 512 420\n31 click 512 420\n32 move 500 600\n'
+  for turn in $(seq 80 40 600); do echo "$turn click 500 600"; done
+} >"$play/input.txt"
 build-tsan/vnrt-run --realtime --turns 600 --input "$play/input.txt" "$play/game"
 
 if command -v clang++ >/dev/null 2>&1; then

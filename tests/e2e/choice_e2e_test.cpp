@@ -1,6 +1,7 @@
 // The demo's choices read back as unlock entries from data\Flag.odn: the clicks pick the
 // plain question's fourth row; the timed text choice and the countdown left alone take the
-// branches behind their last options; the clicks pick the custom window's fourth window.
+// branches behind their last options; the clicks pick the custom window's fourth window
+// and, with flag 5 set by the plain question's fourth answer, the in-story menu's secret way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace {
 std::vector<uint8_t> FlagsAfterDemo(int turns) {
   TempDir game, in;
   CopyDemoGame(game.path());
-  std::string input;
+  std::string input = kDemoStartInput;
   for (int t = 100; t < turns; t += 40) input += std::to_string(t) + " click 500 600\n";
   WriteTextFile(in / "input.txt", input);
   auto r = RunProgram({VNRT_RUN_PATH, "--turns", std::to_string(turns), "--input", in / "input.txt", game.path()});
@@ -41,4 +42,6 @@ TEST(ChoiceE2e, TheDemosChoicesTakeTheirBranches) {
   EXPECT_EQ((before[kUnlockGroup1] ^ after[kUnlockGroup1]) & 0x01, 0x01);
   // Entry 12: the custom window's fourth branch (not 9, 10 or 11).
   EXPECT_EQ((before[kUnlockGroup1] ^ after[kUnlockGroup1]) & 0x1E, 0x10);
+  // Entry 17: the in-story menu's secret way, offered by flag 5.
+  EXPECT_EQ((before[kUnlockGroup2] ^ after[kUnlockGroup2]) & 0x02, 0x02);
 }

@@ -58,6 +58,9 @@ TEST(E2eDamagedGame, EveryDamagedFileEndsInAMessageBoxOrPlaysOn) {
     for (int d = 0; d <= int(Damage::Missing); ++d) cases.push_back({f, Damage(d)});
 
   TempDir root;
+  // "start" picked on the title menu, so that the story's files are read as well.
+  const std::string input = root / "start.txt";
+  WriteTextFile(input, kDemoStartInput);
   std::vector<ProgramResult> results(cases.size());
   std::atomic<size_t> next{0};
   auto worker = [&] {
@@ -65,7 +68,7 @@ TEST(E2eDamagedGame, EveryDamagedFileEndsInAMessageBoxOrPlaysOn) {
       const fs::path game = fs::path(root.path()) / std::to_string(i);
       CopyDemoGame(game.string());
       Apply(game / cases[i].file, cases[i].damage);
-      results[i] = RunProgram({VNRT_RUN_PATH, "--turns", "200", game.string()});
+      results[i] = RunProgram({VNRT_RUN_PATH, "--turns", "200", "--input", input, game.string()});
       fs::remove_all(game);
     }
   };

@@ -4,12 +4,13 @@
 
 #include "tests/test_util.h"
 
-// The demo played with a click every 40 turns: backgrounds, pages, the fork, the called
-// scene and the last page, until Game_END ends it.
+// The demo played with "start" picked on its title menu and a click every 40 turns:
+// backgrounds, pages, the fork, the called scene, the in-story menu and the last page,
+// until Game_END ends it.
 TEST(DemoPlaythrough, ClicksCarryTheDemoToItsEnd) {
   TempDir dir, game;
   CopyDemoGame(game.path());
-  std::string input;
+  std::string input = kDemoStartInput;
   for (int t = 100; t < 4000; t += 40) input += std::to_string(t) + " click 500 600\n";
   WriteTextFile(dir / "input.txt", input);
   auto r = RunProgram({VNRT_RUN_PATH, "--turns", "4000", "--input", dir / "input.txt", game.path()});

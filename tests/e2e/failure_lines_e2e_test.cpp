@@ -79,7 +79,9 @@ TEST(E2eFailureLines, EachDamagedOrMissingInputNamesItsFileAndReason) {
     const fs::path game = fs::path(root.path()) / "game";
     CopyDemoGame(game.string());
     c.damage(game);
-    const ProgramResult r = RunProgram({VNRT_RUN_PATH, "--turns", "300", game.string()});
+    // "start" picked on the title menu: the story reads its pictures and music.
+    WriteTextFile(root / "start.txt", kDemoStartInput);
+    const ProgramResult r = RunProgram({VNRT_RUN_PATH, "--turns", "300", "--input", root / "start.txt", game.string()});
     EXPECT_NE(r.err.find(std::string(c.line) + "\n"), std::string::npos) << c.what << "\n" << r.err;
     const std::string start_refused = "could not start (code 1): " + std::string(c.line).substr(6) + "\n";
     if (c.refused_at_start) {

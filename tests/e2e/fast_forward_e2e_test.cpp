@@ -327,18 +327,19 @@ TEST(FastForwardE2e, OnlyTheMusicIsHeard) {
 }
 
 TEST(FastForwardE2e, TheDemoRunsToItsQuestionsAndWaitsThere) {
-  // Held from the start, Ctrl runs the demo's pages a turn each once the story plays and
+  // Held from the title menu's start on, Ctrl runs the demo's pages a turn each and
   // stops at the plain question, which only a pick ends: picked at its fourth row (entry
   // 16), the run goes on to the timed question, which waits out its limit, so its last
-  // answer's unlock (entry 5) is set. Without Ctrl the first page is still waiting.
+  // answer's unlock (entry 5) is set. Without input the title menu is still waiting.
   // The copy has no Flag.odn: a run of one turn writes the one where nothing is unlocked.
   std::string flags[3];
   const int turns[3] = {1, 900, 900};
   for (int run = 0; run < 3; ++run) {
     TempDir game, work;
     CopyDemoGame(game.path());
-    auto r = RunGame(game.path(), turns[run], run == 2 ? "2 key ctrl down\n500 move 500 600\n501 click 500 600\n" : "",
-                     work.path(), 0);
+    const std::string input =
+        std::string(kDemoStartInput) + "40 key ctrl down\n500 move 500 600\n501 click 500 600\n";
+    auto r = RunGame(game.path(), turns[run], run == 2 ? input : "", work.path(), 0);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
     flags[run] = ReadBytes(game / "data/Flag.odn");

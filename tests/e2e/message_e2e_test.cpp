@@ -73,7 +73,7 @@ TEST(MsgE2e, TheDemoTellsItsPagesWithoutAMessageBox) {
   ASSERT_TRUE(std::filesystem::exists(demo + "/data06.odn"));
   TempDir work, game;
   CopyDemoGame(game.path());
-  std::string clicks;
+  std::string clicks = kDemoStartInput;
   for (int turn = 200; turn <= 900; turn += 100) clicks += std::to_string(turn) + " click 500 300\n";
   WriteTextFile(work / "input.txt", clicks);
   auto r = RunProgram({VNRT_RUN_PATH, "--turns", "1000", "--input", work / "input.txt", game.path()});

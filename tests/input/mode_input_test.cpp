@@ -476,8 +476,8 @@ TEST(InpSlotList, RowsLightByWidthAndOpenTheBox) {
     MenuButtonTable[6] = PartRecord{100, 230, 300, 24, 0, 0, 0, 0, 1, 6, 0, 0};  // not a row
     Move(150, 210);
     const TransitionRecord& h = Highlight();
-    EXPECT_EQ((std::vector<int32_t>{h.X, h.Y, h.Width, h.Height, h.SourceX, h.SourceY, h.State, h.Id}),
-              (std::vector<int32_t>{c.hx, c.hy, c.hsx, c.hsy, c.hw, c.hh, 1, 5}));
+    EXPECT_EQ((std::vector<int32_t>{h.X, h.Y, h.Width, h.Height, h.SourceX, h.SourceY, h.State, h.Id, h.Rate}),
+              (std::vector<int32_t>{c.hx, c.hy, c.hsx, c.hsy, c.hw, c.hh, 1, 5, 5}));
     EXPECT_EQ(HoveredButton, 5);
     Move(150, 240);
     EXPECT_EQ(h.Id, 20);
@@ -487,6 +487,21 @@ TEST(InpSlotList, RowsLightByWidthAndOpenTheBox) {
     EXPECT_EQ(ConfirmBoxKind, 0);
     OnLeftClick(150, 210);
     EXPECT_EQ(ConfirmBoxKind, 4);
+  }
+}
+
+// A free back record (slot list) or right-click record (mode 17) is no button: the pointer
+// at the screen's corner, where their empty rectangles lie, lights nothing.
+TEST(InpSlotList, FreeRecordsTakeNoHoverAtTheCorner) {
+  InputScene scene(800, 600);
+  for (int32_t mode : {kModeSlotList, kModeOmakeMenu}) {
+    SCOPED_TRACE(mode);
+    GameMode = mode;
+    ClickWaitCount = 1;
+    HoveredButton = -1;
+    Move(0, 0);
+    EXPECT_EQ(HoveredButton, -1);
+    EXPECT_EQ(Highlight().State, 0);
   }
 }
 
