@@ -4,12 +4,7 @@
 
 #include "core/compositor.h"
 #include "core/image_archive.h"
-#include "core/keyboard_hook.h"
 #include "core/screen_buffers.h"
 
 // Stand-in: no stored parts exist yet.
 bool DrawPartRecords(uint8_t*, int) { return true; }
-void InstallKeyboardHook() {}
-void RemoveKeyboardHook() {}
-void SetWinLockGuard(int) {}
-void CloseCaptionBarOnDeactivate() {}

@@ -18,8 +18,6 @@ void CloseStandInOptionScreen() {
 }
 }  // namespace
 
-void UpdateCaptionBarHover(int, int) {}
-
 void HoverChangeMenu(int, int) {}
 bool ClickChangeMenu(int, int) { return false; }
 

@@ -5,9 +5,6 @@
 #include <cstdint>
 
 
-// Caption bar: the pointer's y in full screen.
-void UpdateCaptionBarHover(int unused, int y);
-
 // Change menu: its hover, and a click it may take (true: taken).
 void HoverChangeMenu(int x, int y);
 bool ClickChangeMenu(int x, int y);

@@ -24,6 +24,7 @@
 #include "state/movie.h"
 #include "state/parts.h"
 #include "state/anime_objects.h"
+#include "state/caption_bar.h"
 #include "state/save_state.h"
 #include "state/scene_state.h"
 #include "state/script_state.h"
@@ -63,6 +64,8 @@ class StartValues {
     // The display.
     Keep(WindowedRect, WindowedWidth, MouseScale, StretchedFullScreen, DesktopAspect4x3, DesktopSize,
          ModeSwitching, KeyUpLatch, PresenterState);
+    // The caption bar, the key guard and the sound dialog.
+    Keep(CaptionBarState, WinLockGuard, KeyboardHookInstalled, SoundDialogState, SoundDialogCopy);
     // Input.
     Keep(CursorPosition, HoveredButton, ClickGuard, EnterRepeatCount, KeysReleased, ChoiceKeyIndex,
          JumpTargetScript, OptionReturn, ConfirmBoxKind, ConfirmBoxReturnMode);
@@ -115,6 +118,8 @@ void ResetEngineForTest() {
   ResetGameState();
   kStartValues.Restore();
   ResetKeyState();
+  SetKeyFilter(nullptr);
+  SetPresentStrip(nullptr, 0, 0);
   PublishPresentGeometry(PresentGeometry{});
   TakeRecordedMessageBoxes();
 }

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/system_ini.h"
 #include "core/display_modes.h"
+#include "core/keyboard_hook.h"
 #include "core/shell/window_events.h"
 #include "input/pointer_input.h"
 #include "media/file_movie.h"
@@ -140,6 +141,7 @@ bool RunLogicTurn() {
         MinimizeGameWindow();
       }
     }
+    WatchCaptionBar();
     UpdateScene();
     if (EffectsSimple == 1) SkipTransition();
     if ((GameMode == kModeStory || GameMode == kModeReplay) && CtrlHeld())

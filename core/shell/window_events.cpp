@@ -65,6 +65,11 @@ void OnResized(int client_width) {
 
 void Activate(bool active);
 
+// While the caption bar is up, presses in the top strip belong to it.
+bool InCaptionBar(const PlatformEvent& ev) {
+  return CaptionBarState.BarShown && ev.y >= 0 && ev.y < kCaptionHeight;
+}
+
 void ActivateWindowed() {
   OnMouseMove();
   ArmClickGuard();
@@ -136,10 +141,16 @@ void MainWindowProc(const PlatformEvent& ev) {
       OnWindowClose();
       break;
     case EventType::LeftDown:
+      if (CaptionBarPress(ev.x, ev.y, ev.clicks)) break;
+      if (InCaptionBar(ev)) break;
       if (!CancelSkip()) OnLeftClick(CursorPosition.X, CursorPosition.Y);
       break;
     case EventType::RightDown:
+      if (InCaptionBar(ev)) break;
       if (!CancelSkip()) OnRightClick(CursorPosition.X, CursorPosition.Y);
+      break;
+    case EventType::Command:
+      DoSystemCommand(GetMainWindow(), ev.command);
       break;
     case EventType::Wheel:
       OnWheel(ev.wheel);
