@@ -56,5 +56,4 @@ void ClickCustomMenu(int, int) {}
 void HoverSystemMenu(int, int) {}
 void ClickSystemMenu(int, int) {}
 bool CancelSystemMenu() { return true; }
-void RunSoundSettingsDialog(int) {}
 

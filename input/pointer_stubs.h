@@ -40,6 +40,4 @@ void ClickCustomMenu(int x, int y);
 void HoverSystemMenu(int x, int y);
 void ClickSystemMenu(int x, int y);
 bool CancelSystemMenu();
-// Sound-settings dialogs: runs dialog 106 (two voice channels) or 109 (three), modal.
-void RunSoundSettingsDialog(int dialog);
 

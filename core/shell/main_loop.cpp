@@ -142,12 +142,15 @@ bool RunLogicTurn() {
       }
     }
     WatchCaptionBar();
-    UpdateScene();
-    if (EffectsSimple == 1) SkipTransition();
-    if ((GameMode == kModeStory || GameMode == kModeReplay) && CtrlHeld())
-      CtrlFastForward();
-    else
-      StepScript();
+    // While the sound dialog is up the turn only paces and presents.
+    if (!IsSoundDialogOpen()) {
+      UpdateScene();
+      if (EffectsSimple == 1) SkipTransition();
+      if ((GameMode == kModeStory || GameMode == kModeReplay) && CtrlHeld())
+        CtrlFastForward();
+      else
+        StepScript();
+    }
   }
   RefreshFileListWindow();
   if (IsLockstep()) {

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/presenter.h"
 #include "scene/transition.h"
+#include "screens/sound_dialogs.h"
 #include "state/mode_table.h"
 
 namespace {
@@ -136,6 +137,21 @@ void Activate(bool active) {
 }  // namespace
 
 void MainWindowProc(const PlatformEvent& ev) {
+  // The sound dialog is modal: pointer and key events are its own, a close waits.
+  if (IsSoundDialogOpen()) {
+    switch (ev.type) {
+      case EventType::Close: case EventType::LeftDown: case EventType::RightDown: case EventType::LeftUp:
+      case EventType::RightUp: case EventType::MouseMove: case EventType::Wheel: case EventType::KeyDown:
+      case EventType::Command:
+        SoundDialogEvent(ev);
+        return;
+      case EventType::KeyUp:
+        KeyUpLatch = 1;
+        return;
+      default:
+        break;
+    }
+  }
   switch (ev.type) {
     case EventType::Close:
       OnWindowClose();

@@ -1,0 +1,216 @@
+// The full-screen caption bar, the key guard and the sound-settings dialog through the
+// headless runner on the demo game: what ends the run, the settings it writes back, the
+// frames and the music heard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/game_state.h"
+#include "core/settings_files.h"
+#include "core/system_ini.h"
+#include "platform/window.h"
+#include "screens/sound_dialogs.h"
+#include "state/settings.h"
+#include "state/system_info.h"
+#include "tests/e2e/e2e_util.h"
+#include "tests/engine_reset.h"
+#include "tests/test_util.h"
+
+namespace {
+const std::string kDemoSources = std::string(VNRT_SOURCE_DIR) + "/demo";
+
+// A copy of the demo game, in full screen when asked, with the third voice name or without it.
+void MakeGame(const TempDir& game, bool full_screen, bool third_voice = true) {
+  CopyDemoGame(game.path());
+  TempDir src, out;
+  std::string system = ReadTextFile(kDemoSources + "/system.txt");
+  if (!third_voice) system = system.substr(0, system.find("voice2"));
+  WriteTextFile(src / "system.txt", system);
+  WriteTextFile(src / "settings.txt", ReadTextFile(kDemoSources + "/settings.txt") +
+                                         (full_screen ? "full_screen = 1\nalt_tab_allowed = 1\n" : "full_screen = 0\n"));
+  PackFixture(src.path(), out.path());
+  for (const char* f : {"System.ini", "data/System.odn", "data/Flag.odn"})
+    std::filesystem::copy_file(out / f, game / f, std::filesystem::copy_options::overwrite_existing);
+}
+
+ProgramResult RunGame(const TempDir& game, const std::string& input, int turns, const std::string& frames = "",
+                  const std::string& audio = "") {
+  TempDir in;
+  WriteTextFile(in / "input.txt", input);
+  std::vector<std::string> argv = {VNRT_RUN_PATH, "--turns", std::to_string(turns), "--desktop", "1920x1080",
+                                   "--input", in / "input.txt"};
+  if (!frames.empty()) argv.insert(argv.end(), {"--frames", frames});
+  if (!audio.empty()) argv.insert(argv.end(), {"--audio", audio});
+  argv.push_back(game.path());
+  return RunProgram(argv);
+}
+
+bool Ended(const ProgramResult& r) { return r.out.find("vnrt-run: game ended") != std::string::npos; }
+
+// The settings the run wrote back (read into the engine's records, then put back).
+struct Written {
+  uint8_t full_screen;
+  int32_t music_level;
+};
+Written ReadWritten(const TempDir& game) {
+  Written w{};
+  // The settings are keyed by the game's title: System.ini first, then put back.
+  const int32_t width = ScreenWidth, height = ScreenHeight;
+  char title[sizeof GameTitle], decoded[sizeof DecodedTitle], names[sizeof VoiceChannelNames];
+  std::memcpy(title, GameTitle, sizeof title);
+  std::memcpy(decoded, DecodedTitle, sizeof decoded);
+  std::memcpy(names, VoiceChannelNames, sizeof names);
+  {
+    ScopedWorkingFolder here(game.path());
+    EXPECT_TRUE(ReadSystemIni());
+    EXPECT_TRUE(LoadSystemFiles());
+    w = {FullScreen, SoundSettings.MusicLevel};
+  }
+  ScreenWidth = width;
+  ScreenHeight = height;
+  std::memcpy(GameTitle, title, sizeof title);
+  std::memcpy(DecodedTitle, decoded, sizeof decoded);
+  std::memcpy(VoiceChannelNames, names, sizeof names);
+  ResetEngineForTest();
+  return w;
+}
+
+// The pointer held in the top strip from turn 1, with the click of the last line.
+std::string RestInStrip(int click_turn, int x) {
+  std::string s;
+  for (int t = 1; t <= click_turn; ++t) s += std::to_string(t) + " move " + std::to_string(x) + " 6\n";
+  return s + std::to_string(click_turn) + " click " + std::to_string(x) + " 6\n";
+}
+
+constexpr int kCloseX = 1919 - kCaptionBoxWidth / 2;
+constexpr int kRestoreX = 1919 - kCaptionBoxWidth - kCaptionBoxWidth / 2;
+
+TEST(CapEndToEnd, TheBarDropsInAfter600MsAndItsBoxesWork) {
+  TempDir game;
+  MakeGame(game, true);
+  // After 18 turns (594 ms) in the strip the click is the game's: the run goes on.
+  ProgramResult r = RunGame(game, RestInStrip(19, kCloseX), 30);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(LastLine(r.out), "vnrt-run: turn limit 30 reached");
+  // After 20 the bar is up: its close box asks to quit, and Yes ends the run.
+  r = RunGame(game, RestInStrip(21, kCloseX), 30);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(LastLine(r.out), "vnrt-run: game ended after 20 turns");
+  // The restore box brings the window back, and the settings say so.
+  EXPECT_EQ(ReadWritten(game).full_screen, 1);
+  r = RunGame(game, RestInStrip(21, kRestoreX), 25);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(LastLine(r.out), "vnrt-run: turn limit 25 reached");
+  EXPECT_EQ(ReadWritten(game).full_screen, 0);
+}
+
+TEST(CapEndToEnd, EscWithCtrlOrAltOpensNoQuitBoxInFullScreen) {
+  struct Case {
+    const char* what;
+    bool full_screen;
+    const char* input;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"alt+esc, full screen", true, "5 key alt down\n6 key escape down\n8 key alt up\n", false},
+      {"ctrl+esc, full screen", true, "5 key ctrl down\n6 key escape down\n8 key ctrl up\n", false},
+      {"esc, full screen", true, "6 key escape down\n", true},
+      {"ctrl+esc in a window", false, "5 key ctrl down\n6 key escape down\n8 key ctrl up\n", true},
+  };
+  for (const Case& c : cases) {
+    TempDir game;
+    MakeGame(game, c.full_screen);
+    const ProgramResult r = RunGame(game, c.input, 20);
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.err;
+    EXPECT_EQ(Ended(r), c.ends) << c.what << ": " << r.out;
+  }
+}
+
+// The dialog's controls on the demo's 1024 × 768 screen, in client pixels of its window.
+struct DialogPlaces {
+  int music_x, music_y, stop5_x, ok_x, cancel_x, button_y, caption_x, caption_y, bottom_y;
+};
+DialogPlaces PlacesOf(int dialog) {
+  const int32_t w = ScreenWidth, h = ScreenHeight, d = SoundDialogState.Dialog;
+  ScreenWidth = 1024;
+  ScreenHeight = 768;
+  SoundDialogState.Dialog = dialog;
+  const SoundDialogRect check = SoundDialogCheckRect(0);
+  const SoundDialogRect ok = SoundDialogOkRect(), cancel = SoundDialogCancelRect();
+  DialogPlaces p{check.x + 8, check.y + check.h / 2, SoundDialogSliderX(0, 5), ok.x + ok.w / 2, cancel.x + cancel.w / 2,
+                 ok.y + ok.h / 2, check.x + 100, check.y - 20, ok.y + ok.h + 8};
+  ScreenWidth = w;
+  ScreenHeight = h;
+  SoundDialogState.Dialog = d;
+  return p;
+}
+
+std::string At(int turn, const char* what, int x, int y) {
+  return std::to_string(turn) + " " + what + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+TEST(CapEndToEnd, TheSoundDialogSetsTheMusicLiveAndOkOrCancelDecide) {
+  const DialogPlaces p = PlacesOf(109);
+  TempDir game, out;
+  MakeGame(game, false);
+  const std::string input = "10 command 40005\n" + At(20, "click", p.music_x, p.music_y) +
+                            At(30, "click", p.music_x, p.music_y) + At(40, "click", p.stop5_x, p.music_y) +
+                            At(50, "click", p.cancel_x, p.button_y);
+  ProgramResult r = RunGame(game, input, 60, out / "frames", out / "heard.wav");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // Cancel keeps level 10.
+  EXPECT_EQ(ReadWritten(game).music_level, 10);
+  const WavSound s = ReadWavFile(out / "heard.wav");
+  ASSERT_EQ(s.channels, 2);
+  auto turns = [&](int from, int to) { return WindowRms(s, 0, from * 0.033, to * 0.033); };
+  // The demo's chord loop changes its loudness from chord to chord: the levels are compared
+  // over windows of the same chords (level 10 from turn 30 and from turn 50).
+  const double at_10 = turns(32, 39);
+  ASSERT_GT(at_10, 100.0);
+  EXPECT_GT(turns(12, 19), 100.0) << "the music plays while the dialog opens";
+  EXPECT_LT(turns(22, 29), at_10 * 0.01) << "the music box silences the music";
+  EXPECT_NEAR(turns(42, 49) / at_10, std::pow(10.0, -7.5 / 20.0), 0.04) << "stop 5 is 7.5 dB below level 10";
+  EXPECT_NEAR(turns(52, 59) / at_10, 1.0, 0.05) << "Cancel brings back level 10";
+
+  // The panel is up from the command to Cancel, and the script does not step meanwhile.
+  const FramePicture open_a = ReadTurnFrame(out / "frames", 12);
+  const FramePicture open_b = ReadTurnFrame(out / "frames", 19);
+  const FramePicture before = ReadTurnFrame(out / "frames", 9);
+  const FramePicture after = ReadTurnFrame(out / "frames", 55);
+  auto caption = [&](const FramePicture& f) {
+    const uint8_t* px = f.At(p.caption_x, p.caption_y);
+    return px[0] == 0x0a && px[1] == 0x4a && px[2] == 0x8a;
+  };
+  EXPECT_FALSE(caption(before));
+  EXPECT_TRUE(caption(open_a));
+  EXPECT_TRUE(caption(open_b));
+  EXPECT_FALSE(caption(after));
+  EXPECT_EQ(open_a.rgba, open_b.rgba);
+
+  // OK stores the slider's level.
+  TempDir game2;
+  MakeGame(game2, false);
+  r = RunGame(game2, "10 command 40005\n" + At(12, "click", p.stop5_x, p.music_y) + At(14, "click", p.ok_x, p.button_y), 20);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadWritten(game2).music_level, 5);
+}
+
+TEST(CapEndToEnd, AnEmptyThirdVoiceNameGivesTwoVoiceRows) {
+  const DialogPlaces three = PlacesOf(109), two = PlacesOf(106);
+  ASSERT_LT(two.bottom_y, three.bottom_y);
+  const int y = three.bottom_y - 12;  // inside the three-row panel only
+  for (bool third : {true, false}) {
+    TempDir game, out;
+    MakeGame(game, false, third);
+    const ProgramResult r = RunGame(game, "3 command 40005\n", 5, out / "frames");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const FramePicture f = ReadTurnFrame(out / "frames", 5);
+    const uint8_t* px = f.At(three.caption_x, y);
+    const bool panel = px[0] == 0xc8 && px[1] == 0xd0 && px[2] == 0xd4;
+    EXPECT_EQ(panel, third) << (third ? "three rows" : "two rows");
+  }
+}
+}  // namespace
