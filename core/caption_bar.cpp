@@ -21,12 +21,7 @@
 #include "state/system_info.h"
 
 namespace {
-constexpr uint8_t kBarColor[3] = {0x8a, 0x4a, 0x0a};
 constexpr uint8_t kBarLight[3] = {0xd8, 0xa6, 0x6e};
-constexpr uint8_t kTitleColor[3] = {0xff, 0xff, 0xff};
-constexpr uint8_t kBoxFace[3] = {0xc8, 0xd0, 0xd4};
-constexpr uint8_t kBoxMark[3] = {0x00, 0x00, 0x00};
-constexpr uint8_t kBoxShade[3] = {0x80, 0x80, 0x80};
 
 int StripWidth() {
   int w = 0, h = 0;
@@ -36,26 +31,26 @@ int StripWidth() {
 
 void DrawBox(const UiCanvas& c, int x, CaptionPart part) {
   const int top = 2, size_w = kCaptionBoxWidth - 4, size_h = kCaptionHeight - 4;
-  FillUiRect(c, x + 2, top, size_w, size_h, kBoxFace);
-  FillUiRect(c, x + 2, top + size_h - 1, size_w, 1, kBoxShade);
-  FillUiRect(c, x + 2 + size_w - 1, top, 1, size_h, kBoxShade);
+  FillUiRect(c, x + 2, top, size_w, size_h, kUiFace);
+  FillUiRect(c, x + 2, top + size_h - 1, size_w, 1, kUiShade);
+  FillUiRect(c, x + 2 + size_w - 1, top, 1, size_h, kUiShade);
   const int cx = x + kCaptionBoxWidth / 2, cy = kCaptionHeight / 2;
   switch (part) {
     case CaptionPart::Minimize:
-      FillUiRect(c, cx - 4, cy + 3, 8, 2, kBoxMark);
+      FillUiRect(c, cx - 4, cy + 3, 8, 2, kUiBlack);
       break;
     case CaptionPart::Restore:
-      FillUiRect(c, cx - 2, cy - 6, 8, 2, kBoxMark);
-      FillUiRect(c, cx + 5, cy - 6, 1, 6, kBoxMark);
-      FillUiRect(c, cx - 5, cy - 3, 8, 2, kBoxMark);
-      FillUiRect(c, cx - 5, cy - 3, 1, 8, kBoxMark);
-      FillUiRect(c, cx + 2, cy - 3, 1, 8, kBoxMark);
-      FillUiRect(c, cx - 5, cy + 4, 8, 1, kBoxMark);
+      FillUiRect(c, cx - 2, cy - 6, 8, 2, kUiBlack);
+      FillUiRect(c, cx + 5, cy - 6, 1, 6, kUiBlack);
+      FillUiRect(c, cx - 5, cy - 3, 8, 2, kUiBlack);
+      FillUiRect(c, cx - 5, cy - 3, 1, 8, kUiBlack);
+      FillUiRect(c, cx + 2, cy - 3, 1, 8, kUiBlack);
+      FillUiRect(c, cx - 5, cy + 4, 8, 1, kUiBlack);
       break;
     case CaptionPart::Close:
       for (int i = -4; i <= 4; ++i) {
-        FillUiRect(c, cx + i - 1, cy + i, 2, 1, kBoxMark);
-        FillUiRect(c, cx - i - 1, cy + i, 2, 1, kBoxMark);
+        FillUiRect(c, cx + i - 1, cy + i, 2, 1, kUiBlack);
+        FillUiRect(c, cx - i - 1, cy + i, 2, 1, kUiBlack);
       }
       break;
     default:
@@ -67,7 +62,7 @@ void DrawBox(const UiCanvas& c, int x, CaptionPart part) {
 std::vector<uint8_t> PaintCaptionBar(int width) {
   std::vector<uint8_t> pixels(size_t(width) * kCaptionHeight * 4);
   UiCanvas c{pixels.data(), width, kCaptionHeight, 4, false};
-  FillUiRect(c, 0, 0, width, kCaptionHeight, kBarColor);
+  FillUiRect(c, 0, 0, width, kCaptionHeight, kUiCaption);
   FillUiRect(c, 0, 0, width, 1, kBarLight);
   for (int y = 0; y < kAppIconSize; ++y) {
     for (int x = 0; x < kAppIconSize; ++x) {
@@ -77,7 +72,7 @@ std::vector<uint8_t> PaintCaptionBar(int width) {
   }
   char title[sizeof GameTitle + 1] = {};
   std::memcpy(title, GameTitle, sizeof GameTitle);
-  DrawUiText(c, title, 3 + kAppIconSize + 4, 16, kTitleColor);
+  DrawUiText(c, title, 3 + kAppIconSize + 4, 16, kUiWhite);
   DrawBox(c, width - 3 * kCaptionBoxWidth, CaptionPart::Minimize);
   DrawBox(c, width - 2 * kCaptionBoxWidth, CaptionPart::Restore);
   DrawBox(c, width - kCaptionBoxWidth, CaptionPart::Close);

@@ -6,6 +6,13 @@
 
 class GlyphSource;
 
+// The colours of the program's own bars and panels (B, G, R).
+constexpr uint8_t kUiCaption[3] = {0x8a, 0x4a, 0x0a};
+constexpr uint8_t kUiFace[3] = {0xc8, 0xd0, 0xd4};
+constexpr uint8_t kUiShade[3] = {0x80, 0x80, 0x80};
+constexpr uint8_t kUiWhite[3] = {0xff, 0xff, 0xff};
+constexpr uint8_t kUiBlack[3] = {0x00, 0x00, 0x00};
+
 struct UiCanvas {
   uint8_t* pixels = nullptr;
   int width = 0, height = 0;

@@ -31,12 +31,7 @@ constexpr int kButtonArea = 52;
 constexpr int kSliderLeft = 180, kSliderWidth = 200;
 constexpr int kControlOk = 100, kControlCancel = 101;
 
-constexpr uint8_t kPanelColor[3] = {0xd4, 0xd0, 0xc8};
 constexpr uint8_t kPanelEdge[3] = {0x40, 0x40, 0x40};
-constexpr uint8_t kCaptionColor[3] = {0x8a, 0x4a, 0x0a};
-constexpr uint8_t kWhite[3] = {0xff, 0xff, 0xff};
-constexpr uint8_t kBlack[3] = {0x00, 0x00, 0x00};
-constexpr uint8_t kShade[3] = {0x80, 0x80, 0x80};
 constexpr uint8_t kHover[3] = {0xf0, 0xe0, 0xc0};
 
 int Clamp(int32_t level) { return std::clamp<int32_t>(level, 0, kSoundLevelMax); }
@@ -172,10 +167,10 @@ std::string CaptionSjis() {
 }
 
 void DrawButton(const UiCanvas& c, const SoundDialogRect& r, const char* label, bool hovered) {
-  FillUiRect(c, r.x, r.y, r.w, r.h, kShade);
-  FillUiRect(c, r.x, r.y, r.w - 1, r.h - 1, kWhite);
-  FillUiRect(c, r.x + 1, r.y + 1, r.w - 2, r.h - 2, hovered ? kHover : kPanelColor);
-  DrawUiText(c, label, r.x + (r.w - MeasureUiText(label)) / 2, r.y + r.h / 2 + 5, kBlack);
+  FillUiRect(c, r.x, r.y, r.w, r.h, kUiShade);
+  FillUiRect(c, r.x, r.y, r.w - 1, r.h - 1, kUiWhite);
+  FillUiRect(c, r.x + 1, r.y + 1, r.w - 2, r.h - 2, hovered ? kHover : kUiFace);
+  DrawUiText(c, label, r.x + (r.w - MeasureUiText(label)) / 2, r.y + r.h / 2 + 5, kUiBlack);
 }
 }  // namespace
 
@@ -265,30 +260,30 @@ void DrawSoundDialog() {
   const UiCanvas c{FrameBuffer, ScreenWidth, ScreenHeight, 3, true};
   const int px = PanelX(), py = PanelY(), ph = PanelHeight();
   FillUiRect(c, px - 1, py - 1, kPanelWidth + 2, ph + 2, kPanelEdge);
-  FillUiRect(c, px, py, kPanelWidth, ph, kPanelColor);
-  FillUiRect(c, px, py, kPanelWidth, kCaptionRows, kCaptionColor);
-  DrawUiText(c, CaptionSjis().c_str(), px + 8, py + 17, kWhite);
+  FillUiRect(c, px, py, kPanelWidth, ph, kUiFace);
+  FillUiRect(c, px, py, kPanelWidth, kCaptionRows, kUiCaption);
+  DrawUiText(c, CaptionSjis().c_str(), px + 8, py + 17, kUiWhite);
   for (int row = 0; row < SoundDialogRows(); ++row) {
     const SoundDialogRect box = SoundDialogCheckRect(row);
     const int by = box.y + 6;
-    FillUiRect(c, box.x, by, 16, 16, kShade);
-    FillUiRect(c, box.x + 1, by + 1, 14, 14, kWhite);
+    FillUiRect(c, box.x, by, 16, 16, kUiShade);
+    FillUiRect(c, box.x + 1, by + 1, 14, 14, kUiWhite);
     if (SwitchOf(SoundDialogCopy, row)) {
-      for (int i = 0; i < 4; ++i) FillUiRect(c, box.x + 3 + i, by + 7 + i, 2, 2, kBlack);
-      for (int i = 0; i < 6; ++i) FillUiRect(c, box.x + 7 + i, by + 10 - i, 2, 2, kBlack);
+      for (int i = 0; i < 4; ++i) FillUiRect(c, box.x + 3 + i, by + 7 + i, 2, 2, kUiBlack);
+      for (int i = 0; i < 6; ++i) FillUiRect(c, box.x + 7 + i, by + 10 - i, 2, 2, kUiBlack);
     }
     char text[256];
     SoundDialogCheckText(row, text);
-    DrawUiText(c, text, box.x + 22, by + 13, kBlack);
+    DrawUiText(c, text, box.x + 22, by + 13, kUiBlack);
     const SoundDialogRect track = SoundDialogSliderRect(row);
     const int ty = track.y + track.h / 2;
-    FillUiRect(c, track.x + 4, ty - 2, kSliderWidth, 4, kShade);
-    FillUiRect(c, track.x + 4, ty - 1, kSliderWidth, 2, kWhite);
-    for (int stop = 0; stop <= kSoundLevelMax; ++stop) FillUiRect(c, SoundDialogSliderX(row, stop), ty + 8, 1, 3, kBlack);
+    FillUiRect(c, track.x + 4, ty - 2, kSliderWidth, 4, kUiShade);
+    FillUiRect(c, track.x + 4, ty - 1, kSliderWidth, 2, kUiWhite);
+    for (int stop = 0; stop <= kSoundLevelMax; ++stop) FillUiRect(c, SoundDialogSliderX(row, stop), ty + 8, 1, 3, kUiBlack);
     const int tx = SoundDialogSliderX(row, LevelOf(SoundDialogCopy, row));
-    FillUiRect(c, tx - 4, ty - 9, 9, 17, kShade);
-    FillUiRect(c, tx - 4, ty - 9, 8, 16, kWhite);
-    FillUiRect(c, tx - 3, ty - 8, 7, 15, SoundDialogState.Hovered == row * 2 + 1 ? kHover : kPanelColor);
+    FillUiRect(c, tx - 4, ty - 9, 9, 17, kUiShade);
+    FillUiRect(c, tx - 4, ty - 9, 8, 16, kUiWhite);
+    FillUiRect(c, tx - 3, ty - 8, 7, 15, SoundDialogState.Hovered == row * 2 + 1 ? kHover : kUiFace);
   }
   DrawButton(c, SoundDialogOkRect(), "OK", SoundDialogState.Hovered == kControlOk);
   DrawButton(c, SoundDialogCancelRect(), "Cancel", SoundDialogState.Hovered == kControlCancel);

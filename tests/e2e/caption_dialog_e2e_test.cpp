@@ -209,7 +209,7 @@ TEST(CapEndToEnd, AnEmptyThirdVoiceNameGivesTwoVoiceRows) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const FramePicture f = ReadTurnFrame(out / "frames", 5);
     const uint8_t* px = f.At(three.caption_x, y);
-    const bool panel = px[0] == 0xc8 && px[1] == 0xd0 && px[2] == 0xd4;
+    const bool panel = px[0] == 0xd4 && px[1] == 0xd0 && px[2] == 0xc8;
     EXPECT_EQ(panel, third) << (third ? "three rows" : "two rows");
   }
 }
