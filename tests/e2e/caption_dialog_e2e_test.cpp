@@ -11,6 +11,11 @@
 #include "core/game_state.h"
 #include "core/settings_files.h"
 #include "core/system_ini.h"
+#include "core/display_modes.h"
+#include "core/keyboard_hook.h"
+#include "core/picture_presenter.h"
+#include "core/ui_text.h"
+#include "platform/presenter.h"
 #include "platform/window.h"
 #include "screens/sound_dialogs.h"
 #include "state/settings.h"
@@ -212,5 +217,59 @@ TEST(CapEndToEnd, AnEmptyThirdVoiceNameGivesTwoVoiceRows) {
     const bool panel = px[0] == 0xd4 && px[1] == 0xd0 && px[2] == 0xc8;
     EXPECT_EQ(panel, third) << (third ? "three rows" : "two rows");
   }
+}
+}  // namespace
+
+namespace {
+// The bar through the presenter into a real (dummy-driver) window over a 1920 × 1080
+// desktop: the top rows show it across the whole width, the picture goes on below.
+TEST(CapEndToEnd, TheBarIsDrawnOverTheTopRowsOfTheDesktop) {
+  const int saved_w = ScreenWidth, saved_h = ScreenHeight;
+  const int32_t saved_windowed = WindowedWidth;
+  char saved_title[sizeof GameTitle];
+  std::memcpy(saved_title, GameTitle, sizeof GameTitle);
+  ScreenWidth = 1024;
+  ScreenHeight = 768;
+  WindowedWidth = 1024;
+  std::strcpy(GameTitle, "Title");
+  ASSERT_TRUE(InitVideo());
+  ASSERT_TRUE(CreateGameWindow("caption", 1024, 768));
+  ShowGameWindow();
+  SetDesktopSizeOverride(1920, 1080);
+  CheckDesktopAspect();
+  ASSERT_EQ(InitDirect3D(1024, 768, 1), 0);
+  FullScreen = 1;
+  EnterFullScreen();
+  ShowCaptionBar();
+  std::vector<uint8_t> frame(size_t(1024) * 768 * 3 + 8, 0x40);
+  SetPresentCapture(true);
+  ASSERT_TRUE(PresentFrameDirect3D(0, frame.data()));
+  ASSERT_TRUE(PresentPendingFrame());
+  std::vector<uint8_t> shown;
+  int sw = 0, sh = 0;
+  const bool captured = TakeCapturedFrame(&shown, &sw, &sh);
+  SetPresentCapture(false);
+  RemoveCaptionBar();
+  ReleaseDirect3D();
+  DestroyGameWindow();
+  ShutdownVideo();
+  SetDesktopSizeOverride(0, 0);
+  ResetEngineForTest();
+  ScreenWidth = saved_w;
+  ScreenHeight = saved_h;
+  WindowedWidth = saved_windowed;
+  std::memcpy(GameTitle, saved_title, sizeof GameTitle);
+  ASSERT_TRUE(captured);
+  ASSERT_EQ(sw, 1920);
+  ASSERT_EQ(sh, 1080);
+  auto at = [&](int x, int y) { return &shown[(size_t(y) * sw + x) * 4]; };  // B, G, R, A
+  auto is = [](const uint8_t* p, const uint8_t bgr[3]) { return p[0] == bgr[0] && p[1] == bgr[1] && p[2] == bgr[2]; };
+  EXPECT_TRUE(is(at(600, 10), kUiCaption)) << "the caption across the desktop";
+  EXPECT_TRUE(is(at(1800, 10), kUiCaption)) << "between the title and the boxes";
+  EXPECT_TRUE(is(at(1920 - kCaptionBoxWidth + 3, 4), kUiFace)) << "the close box";
+  EXPECT_TRUE(is(at(1920 - 3 * kCaptionBoxWidth + 3, 4), kUiFace)) << "the minimise box";
+  const uint8_t blue_of_icon[3] = {0xc8, 0x6c, 0x20};
+  EXPECT_TRUE(is(at(3 + 1, 3 + 1), blue_of_icon)) << "the icon";
+  EXPECT_FALSE(is(at(600, kCaptionHeight + 2), kUiCaption)) << "the picture below the strip";
 }
 }  // namespace
