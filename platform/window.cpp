@@ -65,9 +65,10 @@ bool MapScancode(SDL_Scancode sc, Key* key) {
 
 // Updates the kept state for an event about to be delivered.
 void Track(const PlatformEvent& ev) {
+  const bool known_key = ev.key >= Key::Ctrl && ev.key < Key::Count;
   switch (ev.type) {
-    case EventType::KeyDown: g_keys[int(ev.key)] = true; break;
-    case EventType::KeyUp: g_keys[int(ev.key)] = false; break;
+    case EventType::KeyDown: if (known_key) g_keys[int(ev.key)] = true; break;
+    case EventType::KeyUp: if (known_key) g_keys[int(ev.key)] = false; break;
     case EventType::LeftDown: g_left = true; break;
     case EventType::LeftUp: g_left = false; break;
     case EventType::RightDown: g_right = true; break;

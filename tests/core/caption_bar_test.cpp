@@ -76,7 +76,7 @@ TEST_F(CaptionBar, KeyDecisions) {
     }
     EXPECT_EQ(Delivered(c.key, c.mods), c.passes) << c.what;
     // A release always passes, so no key stays held.
-    PressKey(c.held, false);
+    if (c.held != Key::Count) PressKey(c.held, false);
     PressKey(c.key, false);
     EXPECT_FALSE(IsKeyDown(c.key)) << c.what;
     RemoveKeyboardHook();

@@ -9,6 +9,7 @@
 #include "media/sound_device.h"
 #include "media/sound_dispatcher.h"
 #include "screens/sound_dialogs.h"
+#include "state/display.h"
 #include "state/message.h"
 #include "state/system_info.h"
 #include "tests/media/sound_fixture.h"
@@ -164,5 +165,57 @@ TEST(SoundDialogText, FormatString256StaysInItsBuffer) {
   EXPECT_EQ(buffer[256], 'x');
   EXPECT_EQ(FormatString256(buffer, "%s OFF", "voice"), 9);
   EXPECT_STREQ(buffer, "voice OFF");
+}
+}  // namespace
+
+#include "core/shell/window_events.h"
+#include "core/ui_text.h"
+
+namespace {
+// Modal: a close request waits, Esc is Cancel and Enter is OK.
+TEST_F(SoundDialog, TheWindowGivesItsEventsToTheDialogAlone) {
+  RunSoundSettingsDialog(109);
+  SoundDlgProcThreeVoices(SoundDialogMessage::Slide, kSoundRowMusic, 3);
+  PlatformEvent ev{};
+  ev.type = EventType::Close;
+  MainWindowProc(ev);
+  EXPECT_TRUE(IsSoundDialogOpen());
+  EXPECT_EQ(QuitRequested, 0);
+  ev.type = EventType::KeyDown;
+  ev.key = Key::Escape;
+  MainWindowProc(ev);
+  EXPECT_FALSE(IsSoundDialogOpen());
+  EXPECT_EQ(SoundSettings.MusicLevel, 10);
+  RunSoundSettingsDialog(109);
+  SoundDlgProcThreeVoices(SoundDialogMessage::Slide, kSoundRowMusic, 3);
+  ev.key = Key::Enter;
+  MainWindowProc(ev);
+  EXPECT_FALSE(IsSoundDialogOpen());
+  EXPECT_EQ(SoundSettings.MusicLevel, 3);
+  EXPECT_EQ(KeyUpLatch, 0) << "the key that closed it does not act in the game until released";
+}
+
+// Texts that do not convert draw replacement marks; ASCII is drawn in its full-width form.
+TEST(UiText, CodesOfATitle) {
+  struct Case {
+    const char* text;
+    std::vector<uint16_t> codes;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"A1", {0x8260, 0x8250}},
+      {"\x83\x54", {0x8354}},                      // a two-byte character
+      {"\x83", {0x81a0}},                          // a lead byte at the end
+      {"\x83\x0a" "B", {0x81a0, 0x81a0, 0x8261}},  // a trail byte out of range
+      {"\x01", {0x81a0}},                          // a control byte
+      {"\xb1", {0x81a0}},                          // a half-width katakana
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> got;
+    const char* p = c.text;
+    const char* end = p + std::strlen(p);
+    while (p < end) got.push_back(NextUiCode(&p, end));
+    EXPECT_EQ(got, c.codes) << c.text;
+  }
 }
 }  // namespace
