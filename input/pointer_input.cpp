@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/system_ini.h"
 #include "core/display_modes.h"
+#include "core/keyboard_hook.h"
 #include "input/confirm_box.h"
 #include "input/mode_input.h"
 #include "input/pointer_internal.h"

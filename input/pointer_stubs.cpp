@@ -18,8 +18,6 @@ void CloseStandInOptionScreen() {
 }
 }  // namespace
 
-void UpdateCaptionBarHover(int, int) {}
-
 void HoverChangeMenu(int, int) {}
 bool ClickChangeMenu(int, int) { return false; }
 
@@ -58,5 +56,4 @@ void ClickCustomMenu(int, int) {}
 void HoverSystemMenu(int, int) {}
 void ClickSystemMenu(int, int) {}
 bool CancelSystemMenu() { return true; }
-void RunSoundSettingsDialog(int) {}
 

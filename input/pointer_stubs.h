@@ -5,9 +5,6 @@
 #include <cstdint>
 
 
-// Caption bar: the pointer's y in full screen.
-void UpdateCaptionBarHover(int unused, int y);
-
 // Change menu: its hover, and a click it may take (true: taken).
 void HoverChangeMenu(int x, int y);
 bool ClickChangeMenu(int x, int y);
@@ -43,6 +40,4 @@ void ClickCustomMenu(int x, int y);
 void HoverSystemMenu(int x, int y);
 void ClickSystemMenu(int x, int y);
 bool CancelSystemMenu();
-// Sound-settings dialogs: runs dialog 106 (two voice channels) or 109 (three), modal.
-void RunSoundSettingsDialog(int dialog);
 

@@ -25,6 +25,7 @@
 #include "scene/transition.h"
 #include "screens/backlog.h"
 #include "screens/screen_tables.h"
+#include "screens/sound_dialogs.h"
 #include "script/mode_commands.h"
 #include "script/movie_script.h"
 #include "script/script_position.h"

@@ -92,6 +92,12 @@ std::vector<uint8_t> g_captured;
 int g_captured_w = 0, g_captured_h = 0;
 bool g_has_capture = false;
 
+// The strip over the top rows (main thread only).
+std::vector<uint8_t> g_strip;
+int g_strip_w = 0, g_strip_h = 0;
+SDL_Texture* g_strip_texture = nullptr;
+bool g_strip_dirty = false;
+
 std::mutex g_geometry_lock;
 PresentGeometry g_geometry;
 
@@ -102,7 +108,9 @@ std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string
 void DestroyTextures() {
   if (g_texture) SDL_DestroyTexture(g_texture);
   if (g_movie) SDL_DestroyTexture(g_movie);
-  g_texture = g_movie = nullptr;
+  if (g_strip_texture) SDL_DestroyTexture(g_strip_texture);
+  g_texture = g_movie = g_strip_texture = nullptr;
+  g_strip_dirty = true;
   g_has_last = false;
   g_scale_mode = -1;
 }
@@ -199,6 +207,21 @@ bool Render(const PresentLayout& l) {
     SDL_FRect mdst{l.movie_x, l.movie_y, 320 * l.movie_scale, 240 * l.movie_scale};
     SDL_RenderCopyF(g_renderer, g_movie, &msrc, &mdst);
   }
+  if (!g_strip.empty()) {
+    if (!g_strip_texture) {
+      g_strip_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, g_strip_w,
+                                          g_strip_h);
+      g_strip_dirty = true;
+    }
+    if (g_strip_texture && g_strip_dirty) {
+      SDL_UpdateTexture(g_strip_texture, nullptr, g_strip.data(), g_strip_w * 4);
+      g_strip_dirty = false;
+    }
+    if (g_strip_texture) {
+      SDL_FRect sdst{0.0f, 0.0f, float(g_strip_w), float(g_strip_h)};
+      SDL_RenderCopyF(g_renderer, g_strip_texture, nullptr, &sdst);
+    }
+  }
   if (g_capture) Capture();
   SDL_RenderPresent(g_renderer);
   return ok;
@@ -211,6 +234,8 @@ void Draw(Staging& s) {
       return;
     }
     g_fake_control.last_layout = s.layout;
+    g_fake_control.strip_width = g_strip_w;
+    g_fake_control.strip_height = g_strip_h;
     ++g_fake_control.drawn;
     if (g_capture) {
       g_captured.assign(s.pixels.data(), s.pixels.data() + s.pixels.size());
@@ -562,6 +587,24 @@ void WaitAndPresent(uint32_t deadline_ms, bool until_frame) {
     if (!pending) g_cv.wait_for(lock, std::chrono::milliseconds(left));
   }
 }
+
+void SetPresentStrip(const uint8_t* bgra, int width, int height) {
+  if (g_strip_texture && (!bgra || width != g_strip_w || height != g_strip_h)) {
+    SDL_DestroyTexture(g_strip_texture);
+    g_strip_texture = nullptr;
+  }
+  if (!bgra || width <= 0 || height <= 0) {
+    g_strip.clear();
+    g_strip_w = g_strip_h = 0;
+    return;
+  }
+  g_strip.assign(bgra, bgra + size_t(width) * height * 4);
+  g_strip_w = width;
+  g_strip_h = height;
+  g_strip_dirty = true;
+}
+
+bool HasPresentStrip() { return !g_strip.empty(); }
 
 void UpdateMovieTexture(const uint8_t* bgra, int width, int height, int pitch) {
   BumpGeneration();

@@ -101,6 +101,11 @@ bool PresentPendingFrame();
 // `until_frame`), presenting frames as they come.
 void WaitAndPresent(uint32_t deadline_ms, bool until_frame);
 
+// Main thread: a strip drawn over the top rows of the back buffer by every present
+// (B, G, R, A top-down, width × height pixels of the back buffer); nullptr: none.
+void SetPresentStrip(const uint8_t* bgra, int width, int height);
+bool HasPresentStrip();
+
 // The movie texture (kMovieTextureWidth × kMovieTextureHeight, B, G, R, A, top-down).
 void UpdateMovieTexture(const uint8_t* bgra, int width, int height, int pitch);
 
@@ -125,6 +130,7 @@ struct FakePresenterControl {
   std::vector<std::pair<int, int>> display_modes;  // what HasDisplayMode finds
   std::vector<std::string> log;      // "create 1024x768 windowed", "reset ...", "release", ...
   PresentLayout last_layout;         // the layout of the last drawn frame
+  int strip_width = 0, strip_height = 0;  // the strip drawn with the last frame (0: none)
   uint64_t drawn = 0;
 };
 void UseFakePresenter(bool on);

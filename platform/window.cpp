@@ -25,10 +25,13 @@ std::atomic<int> g_pointer_x{0}, g_pointer_y{0};
 bool g_minimized = false;
 bool g_covers_desktop = false;
 bool g_lost_told = false;
+std::atomic<KeyFilter> g_key_filter{nullptr};
+bool g_grab = false;
 
 const char* const kKeyNames[] = {"ctrl", "shift", "enter", "space", "escape", "up", "down", "left",
                                  "right", "pageup", "pagedown", "backspace", "f1", "f2", "f3", "f4",
-                                 "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "w", "e"};
+                                 "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "w", "e",
+                                 "alt", "tab", "l", "super"};
 static_assert(sizeof kKeyNames / sizeof kKeyNames[0] == size_t(Key::Count));
 
 bool MapScancode(SDL_Scancode sc, Key* key) {
@@ -47,6 +50,10 @@ bool MapScancode(SDL_Scancode sc, Key* key) {
     case SDL_SCANCODE_BACKSPACE: *key = Key::Backspace; return true;
     case SDL_SCANCODE_W: *key = Key::W; return true;
     case SDL_SCANCODE_E: *key = Key::E; return true;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: *key = Key::Alt; return true;
+    case SDL_SCANCODE_TAB: *key = Key::Tab; return true;
+    case SDL_SCANCODE_L: *key = Key::L; return true;
+    case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI: *key = Key::Super; return true;
     default:
       if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) {
         *key = Key(int(Key::F1) + (sc - SDL_SCANCODE_F1));
@@ -58,9 +65,10 @@ bool MapScancode(SDL_Scancode sc, Key* key) {
 
 // Updates the kept state for an event about to be delivered.
 void Track(const PlatformEvent& ev) {
+  const bool known_key = ev.key >= Key::Ctrl && ev.key < Key::Count;
   switch (ev.type) {
-    case EventType::KeyDown: g_keys[int(ev.key)] = true; break;
-    case EventType::KeyUp: g_keys[int(ev.key)] = false; break;
+    case EventType::KeyDown: if (known_key) g_keys[int(ev.key)] = true; break;
+    case EventType::KeyUp: if (known_key) g_keys[int(ev.key)] = false; break;
     case EventType::LeftDown: g_left = true; break;
     case EventType::LeftUp: g_left = false; break;
     case EventType::RightDown: g_right = true; break;
@@ -90,6 +98,7 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
       else return false;
       ev->x = e.button.x;
       ev->y = e.button.y;
+      ev->clicks = e.button.clicks;
       if (down && e.button.clicks == 2 && e.button.y < 0) ev->type = EventType::CaptionDoubleClick;
       return true;
     }
@@ -108,6 +117,9 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
     case SDL_KEYUP:
       if (!MapScancode(e.key.keysym.scancode, &ev->key)) return false;
       ev->type = e.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
+      if (e.key.keysym.mod & KMOD_CTRL) ev->mods |= kModCtrl;
+      if (e.key.keysym.mod & KMOD_ALT) ev->mods |= kModAlt;
+      if (e.key.keysym.mod & KMOD_GUI) ev->mods |= kModSuper;
       return true;
     case SDL_SYSWMEVENT:
       // A full-screen state the window manager gave the windowed game is refused, as a
@@ -138,6 +150,19 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
       }
     default: return false;
   }
+}
+// Injected key events carry the modifiers held by the events delivered before them.
+void AddHeldModifiers(PlatformEvent* ev) {
+  if (g_keys[int(Key::Ctrl)]) ev->mods |= kModCtrl;
+  if (g_keys[int(Key::Alt)]) ev->mods |= kModAlt;
+  if (g_keys[int(Key::Super)]) ev->mods |= kModSuper;
+}
+
+// False when the key filter swallows the event.
+bool PassesKeyFilter(const PlatformEvent& ev) {
+  if (ev.type != EventType::KeyDown && ev.type != EventType::KeyUp) return true;
+  const KeyFilter filter = g_key_filter.load();
+  return !filter || filter(ev);
 }
 }  // namespace
 
@@ -201,6 +226,7 @@ void DestroyGameWindow() {
   // A lost window is left to the process's end: hiding it waits for an answer that never comes.
   if (g_window && !IsGameWindowLost()) SDL_DestroyWindow(g_window);
   g_window = nullptr;
+  g_grab = false;
 }
 
 bool HasGameWindow() { return g_window != nullptr; }
@@ -279,14 +305,17 @@ void StopTextInput() {
 }
 
 bool PollEvent(PlatformEvent* ev) {
-  {
-    std::lock_guard<std::mutex> guard(g_inject_lock);
-    if (!g_injected.empty()) {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(g_inject_lock);
+      if (g_injected.empty()) break;
       *ev = g_injected.front();
       g_injected.pop_front();
-      Track(*ev);
-      return true;
     }
+    if (ev->type == EventType::KeyDown || ev->type == EventType::KeyUp) AddHeldModifiers(ev);
+    if (!PassesKeyFilter(*ev)) continue;
+    Track(*ev);
+    return true;
   }
   if (!g_video) return false;
   if (IsGameWindowLost() && !g_lost_told) {
@@ -298,6 +327,7 @@ bool PollEvent(PlatformEvent* ev) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (Translate(e, ev)) {
+      if (!PassesKeyFilter(*ev)) continue;
       Track(*ev);
       return true;
     }
@@ -326,6 +356,23 @@ bool TakeCloseEvent() {
 void InjectEvent(const PlatformEvent& ev) {
   std::lock_guard<std::mutex> guard(g_inject_lock);
   g_injected.push_back(ev);
+}
+
+CaptionPart HitCaptionStrip(int x, int y, int strip_width) {
+  if (y < 0 || y >= kCaptionHeight || x < 0 || x >= strip_width) return CaptionPart::None;
+  const int from_right = strip_width - 1 - x;
+  if (from_right < kCaptionBoxWidth) return CaptionPart::Close;
+  if (from_right < 2 * kCaptionBoxWidth) return CaptionPart::Restore;
+  if (from_right < 3 * kCaptionBoxWidth) return CaptionPart::Minimize;
+  return CaptionPart::Caption;
+}
+
+void SetKeyFilter(KeyFilter filter) { g_key_filter = filter; }
+
+void SetKeyboardGrab(bool on) {
+  if (on == g_grab) return;
+  g_grab = on;
+  if (g_window) SDL_SetWindowKeyboardGrab(g_window, on ? SDL_TRUE : SDL_FALSE);
 }
 
 bool IsKeyDown(Key key) { return key < Key::Count && g_keys[int(key)].load(); }

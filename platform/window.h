@@ -12,6 +12,7 @@ constexpr int kCaptionHeight = 22;
 enum class Key : int {
   Ctrl, Shift, Enter, Space, Escape, Up, Down, Left, Right, PageUp, PageDown, Backspace,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, W, E,
+  Alt, Tab, L, Super,
   Count
 };
 // "ctrl", "enter", "f5", ... → key; false when unknown.
@@ -19,13 +20,21 @@ bool KeyFromName(const std::string& name, Key* key);
 
 enum class EventType : int {
   None, Close, LeftDown, RightDown, LeftUp, RightUp, MouseMove, Wheel, KeyDown, KeyUp,
-  FocusGained, FocusLost, Resized, Minimized, Restored, DeviceReset, CaptionDoubleClick, Maximized
+  FocusGained, FocusLost, Resized, Minimized, Restored, DeviceReset, CaptionDoubleClick, Maximized,
+  Command
 };
+// Modifier state carried by key events.
+constexpr uint8_t kModCtrl = 1;
+constexpr uint8_t kModAlt = 2;
+constexpr uint8_t kModSuper = 4;
 struct PlatformEvent {
   EventType type = EventType::None;
   int x = 0, y = 0;  // client pixels (pointer events), or the new client size (Resized)
   int wheel = 0;     // +1 away from the user, -1 toward
   Key key = Key::Count;
+  uint8_t mods = 0;  // kMod… bits held with a key event
+  int command = 0;   // the id of a Command event
+  int clicks = 1;    // 2 for the second press of a double click
 };
 
 // Starts SDL video (and events). False when no display can be opened.
@@ -62,6 +71,12 @@ void SetGameWindowCoversDesktop(bool cover);
 bool IsGameWindowCoveringDesktop();
 void StopTextInput();
 
+// The full-screen caption strip: kCaptionHeight rows across the desktop, with the
+// minimise, restore and close boxes (kCaptionBoxWidth each) at its right end.
+constexpr int kCaptionBoxWidth = 28;
+enum class CaptionPart { None, Caption, Minimize, Restore, Close };
+CaptionPart HitCaptionStrip(int x, int y, int strip_width);
+
 // Next waiting event (injected events first); false when none waits.
 bool PollEvent(PlatformEvent* ev);
 // Inside a long wait: reads the window system's queue (so the window keeps answering) and
@@ -69,6 +84,13 @@ bool PollEvent(PlatformEvent* ev);
 bool TakeCloseEvent();
 // Test and runner input: queued as if it came from the window system.
 void InjectEvent(const PlatformEvent& ev);
+// The key filter: asked about every key event before it changes the key state; a key it
+// refuses (false) is dropped as if never pressed. nullptr: every key passes.
+using KeyFilter = bool (*)(const PlatformEvent& ev);
+void SetKeyFilter(KeyFilter filter);
+// Asks the window system to send every key to the game window (no task switching by
+// the desktop's shortcuts) while the window has the focus; false releases it.
+void SetKeyboardGrab(bool on);
 
 // Key and button state as of the events delivered so far (any thread may read).
 bool IsKeyDown(Key key);

@@ -26,7 +26,6 @@ void DrawSaveMenu() {}
 void FreeSaveMenu() {}
 void DrawOptionScreen() {}
 void FreeOptionImages() {}
-void RefreshFileListWindow() {}
 void FreeChangeMenu() {}
 void ApplyWindowColor() {}
 void SetSaveMenuFontColor(int, int, int) {}

@@ -27,6 +27,7 @@
 #include "state/parts.h"
 #include "state/save_state.h"
 #include "state/scene_state.h"
+#include "state/caption_bar.h"
 #include "state/save_state.h"
 #include "state/scene_state.h"
 #include "state/script_state.h"
@@ -66,6 +67,8 @@ class StartValues {
     // The display.
     Keep(WindowedRect, WindowedWidth, MouseScale, StretchedFullScreen, DesktopAspect4x3, DesktopSize,
          ModeSwitching, KeyUpLatch, PresenterState);
+    // The caption bar, the key guard and the sound dialog.
+    Keep(CaptionBarState, WinLockGuard, KeyboardHookInstalled, SoundDialogState, SoundDialogCopy);
     // Input.
     Keep(CursorPosition, HoveredButton, ClickGuard, EnterRepeatCount, KeysReleased, ChoiceKeyIndex,
          JumpTargetScript, OptionReturn, ConfirmBoxKind, ConfirmBoxReturnMode);
@@ -122,6 +125,8 @@ void ResetEngineForTest() {
   ResetGameState();
   kStartValues.Restore();
   ResetKeyState();
+  SetKeyFilter(nullptr);
+  SetPresentStrip(nullptr, 0, 0);
   PublishPresentGeometry(PresentGeometry{});
   SetFixedLocalDate(nullptr);
   TakeRecordedMessageBoxes();

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/system_ini.h"
 #include "core/display_modes.h"
+#include "core/keyboard_hook.h"
 #include "core/shell/window_events.h"
 #include "input/pointer_input.h"
 #include "media/file_movie.h"
@@ -142,12 +143,16 @@ bool RunLogicTurn() {
         MinimizeGameWindow();
       }
     }
-    UpdateScene();
-    if (EffectsSimple == 1) SkipTransition();
-    if ((GameMode == kModeStory || GameMode == kModeReplay) && CtrlHeld())
-      CtrlFastForward();
-    else
-      StepScript();
+    WatchCaptionBar();
+    // While the sound dialog is up the turn only paces and presents.
+    if (!IsSoundDialogOpen()) {
+      UpdateScene();
+      if (EffectsSimple == 1) SkipTransition();
+      if ((GameMode == kModeStory || GameMode == kModeReplay) && CtrlHeld())
+        CtrlFastForward();
+      else
+        StepScript();
+    }
   }
   RefreshFileListWindow();
   if (IsLockstep()) {

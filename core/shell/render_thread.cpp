@@ -12,6 +12,7 @@
 #include "core/scene_lock.h"
 #include "core/screen_buffers.h"
 #include "platform/clock.h"
+#include "screens/sound_dialogs.h"
 #include "state/mode_table.h"
 
 namespace {
@@ -61,6 +62,8 @@ bool RenderOneFrame(bool real_time) {
 void ComposeFrameByMode() {
   // A mode without a composer (the movie) leaves the frame as it is.
   if (const Composer compose = ModeRowOf(AtomicLoad(GameMode)).Compose) compose();
+  // The sound dialog is the last layer over any mode.
+  DrawSoundDialog();
 }
 
 void RenderThreadMain() {

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/presenter.h"
 #include "scene/transition.h"
+#include "screens/sound_dialogs.h"
 #include "state/mode_table.h"
 
 namespace {
@@ -64,6 +65,11 @@ void OnResized(int client_width) {
 }
 
 void Activate(bool active);
+
+// While the caption bar is up, presses in the top strip belong to it.
+bool InCaptionBar(const PlatformEvent& ev) {
+  return CaptionBarState.BarShown && ev.y >= 0 && ev.y < kCaptionHeight;
+}
 
 void ActivateWindowed() {
   OnMouseMove();
@@ -131,15 +137,36 @@ void Activate(bool active) {
 }  // namespace
 
 void MainWindowProc(const PlatformEvent& ev) {
+  // The sound dialog is modal: pointer and key events are its own, a close waits.
+  if (IsSoundDialogOpen()) {
+    switch (ev.type) {
+      case EventType::Close: case EventType::LeftDown: case EventType::RightDown: case EventType::LeftUp:
+      case EventType::RightUp: case EventType::MouseMove: case EventType::Wheel: case EventType::KeyDown:
+      case EventType::Command:
+        SoundDialogEvent(ev);
+        return;
+      case EventType::KeyUp:
+        KeyUpLatch = 1;
+        return;
+      default:
+        break;
+    }
+  }
   switch (ev.type) {
     case EventType::Close:
       OnWindowClose();
       break;
     case EventType::LeftDown:
+      if (CaptionBarPress(ev.x, ev.y, ev.clicks)) break;
+      if (InCaptionBar(ev)) break;
       if (!CancelSkip()) OnLeftClick(CursorPosition.X, CursorPosition.Y);
       break;
     case EventType::RightDown:
+      if (InCaptionBar(ev)) break;
       if (!CancelSkip()) OnRightClick(CursorPosition.X, CursorPosition.Y);
+      break;
+    case EventType::Command:
+      DoSystemCommand(GetMainWindow(), ev.command);
       break;
     case EventType::Wheel:
       OnWheel(ev.wheel);

@@ -101,6 +101,9 @@ bool ParseInput(const std::string& path) {
       ev.key = key;
     } else if (what == "close") {
       ev.type = EventType::Close;
+    } else if (what == "command") {
+      if (!(s >> ev.command)) return bad();
+      ev.type = EventType::Command;
     } else {
       return bad();
     }
