@@ -25,6 +25,8 @@ std::atomic<int> g_pointer_x{0}, g_pointer_y{0};
 bool g_minimized = false;
 bool g_covers_desktop = false;
 bool g_lost_told = false;
+// The manager has shown the game's own full screen in its full-screen state.
+bool g_manager_full_screen = false;
 std::atomic<KeyFilter> g_key_filter{nullptr};
 bool g_grab = false;
 
@@ -121,11 +123,20 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
       if (e.key.keysym.mod & KMOD_ALT) ev->mods |= kModAlt;
       if (e.key.keysym.mod & KMOD_GUI) ev->mods |= kModSuper;
       return true;
-    case SDL_SYSWMEVENT:
+    case SDL_SYSWMEVENT: {
       // A full-screen state the window manager gave the windowed game is refused, as a
-      // maximise is; the game's own full screen keeps it.
-      if (X11FullScreenStateOf(e.syswm.msg, g_window) == 1 && !g_covers_desktop) X11LeaveFullScreenState(g_window);
+      // maximise is; the game's own full screen keeps it, and when the manager takes it off
+      // the game goes back to its window.
+      const int state = X11FullScreenStateOf(e.syswm.msg, g_window);
+      if (state == 1 && !g_covers_desktop) X11LeaveFullScreenState(g_window);
+      if (state == 1 && g_covers_desktop) g_manager_full_screen = true;
+      if (state == 0 && g_covers_desktop && g_manager_full_screen) {
+        g_manager_full_screen = false;
+        ev->type = EventType::FullScreenLeft;
+        return true;
+      }
       return false;
+    }
     case SDL_RENDER_DEVICE_RESET:
     case SDL_RENDER_TARGETS_RESET:
       NotePresentDeviceReset();
@@ -288,6 +299,7 @@ void SetGameWindowTopmost(bool topmost) {
 }
 void SetGameWindowCoversDesktop(bool cover) {
   g_covers_desktop = cover;
+  if (!cover) g_manager_full_screen = false;
   if (!g_window) return;
   if (g_desktop_w > 0 && g_desktop_h > 0) {
     if (cover) {

@@ -21,7 +21,9 @@ bool KeyFromName(const std::string& name, Key* key);
 enum class EventType : int {
   None, Close, LeftDown, RightDown, LeftUp, RightUp, MouseMove, Wheel, KeyDown, KeyUp,
   FocusGained, FocusLost, Resized, Minimized, Restored, DeviceReset, CaptionDoubleClick, Maximized,
-  Command
+  Command,
+  // The window manager took its full-screen state off the game's own full screen.
+  FullScreenLeft
 };
 // Modifier state carried by key events.
 constexpr uint8_t kModCtrl = 1;

@@ -215,7 +215,7 @@ int Cmd_SetQldDialog(const ScriptArgs&) {
 }
 
 int Cmd_SetButton(const ScriptArgs& args) {
-  for (int i = 0; i < kButtonListCount && args.a[i] != 0; ++i) ButtonList[i] = {args.a[i], 0};
+  for (int i = 0; i < kButtonListCount && args.a[i] != 0; ++i) ButtonList[i] = {args.a[i], 0, {}};
   JumpTargetScript = 0;
   return CommandDone;
 }

@@ -191,6 +191,9 @@ void MainWindowProc(const PlatformEvent& ev) {
       // Maximising is refused.
       RestoreGameWindow();
       break;
+    case EventType::FullScreenLeft:
+      if (FullScreen) ReturnToWindow();
+      break;
     case EventType::CaptionDoubleClick:
       if (!FullScreen) FullScreenSwitch();
       break;

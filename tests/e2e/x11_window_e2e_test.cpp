@@ -355,3 +355,48 @@ TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseAsksF
   EXPECT_EQ(status, 0) << ReadTextFile(root / "err");
   manager.Stop();
 }
+
+// The game in its own full screen (its settings say so): when the window manager takes the
+// full-screen state off, the game goes back to its window of the picture's size.
+TEST(X11Window, LeavingFullScreenThroughTheWindowManagerGivesTheWindowBack) {
+  if (!fs::exists(kXvfb) || !fs::exists(kWindowManager)) GTEST_SKIP() << "no virtual X server or window manager";
+  VirtualX x;
+  ASSERT_FALSE(x.display().empty());
+  TempDir root, src, out;
+  std::vector<std::string> env = GameEnvironment(x.display(), root.path());
+  for (std::string& v : env)
+    if (v.rfind("ASAN_OPTIONS=", 0) == 0) v += ":detect_leaks=0";
+  Child manager(Spawn({kWindowManager}, env, root / "wm-out", root / "wm-err"));
+  ASSERT_TRUE(manager.started());
+  const std::string game = root / "game";
+  CopyDemoGame(game);
+  const std::string demo = std::string(VNRT_SOURCE_DIR) + "/demo";
+  WriteTextFile(src / "system.txt", ReadTextFile(demo + "/system.txt"));
+  WriteTextFile(src / "settings.txt", ReadTextFile(demo + "/settings.txt") + "full_screen = 1\nalt_tab_allowed = 1\n");
+  PackFixture(src.path(), out.path());
+  for (const char* f : {"System.ini", "data/System.odn", "data/Flag.odn"})
+    fs::copy_file(out / f, game + "/" + f, fs::copy_options::overwrite_existing);
+  Display* d = XOpenDisplay(x.display().c_str());
+  ASSERT_NE(d, nullptr);
+  for (int i = 0; i < 100 && !XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Child program(Spawn({std::string(VNRT_BINARY_DIR) + "/vnrt"}, env, root / "out", root / "err", game));
+  ASSERT_TRUE(program.started());
+  Window w = 0;
+  for (int i = 0; i < 1200 && !(w = FindManagedWindow(d)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(w, 0u) << ReadTextFile(root / "err");
+  auto placed_as = [&](unsigned width, unsigned height) {
+    for (int i = 0; i < 400; ++i) {
+      const Placement p = PlacementOf(d, w);
+      if (p.width == width && p.height == height) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(placed_as(1280, 1024)) << "full screen over the whole screen";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  SendWindowManagerMessage(d, w, "_NET_WM_STATE", 0, "_NET_WM_STATE_FULLSCREEN", nullptr);
+  EXPECT_TRUE(placed_as(1024, 768)) << "the window of the picture's size";
+  XCloseDisplay(d);
+}
