@@ -220,8 +220,8 @@ void BM_PicUnchangedFrameCheck(benchmark::State& state) {
   uint64_t generation = 0;
   SubmitFramePresent(d.frame.data(), present, &generation);
   NoteFrameShown(d.frame.data(), present, generation);
-  for (auto _ : state) benchmark::DoNotOptimize(FrameUnchangedSinceShown(d.frame.data(), present));
-  if (!FrameUnchangedSinceShown(d.frame.data(), present)) state.SkipWithError("the frame counts as changed");
+  for (auto _ : state) benchmark::DoNotOptimize(FrameUnchangedSinceShown(d.frame.data(), present, false));
+  if (!FrameUnchangedSinceShown(d.frame.data(), present, false)) state.SkipWithError("the frame counts as changed");
   ForgetShownFrame();
   ReleaseDirect3D();
   UseFakePresenter(false);

@@ -44,11 +44,13 @@ bool RenderOneFrame(bool real_time) {
   if (!BeginFrame()) return false;
   ComposeFrameByMode();
   g_composed.fetch_add(1, std::memory_order_relaxed);
-  const bool present = AtomicLoad(RenderEnabled) == 1 || AtomicLoad(GameMode) == kModeMovie;
+  // Read while the scene is held: the logic turn writes the mode under the same lock.
+  const bool movie_mode = AtomicLoad(GameMode) == kModeMovie;
+  const bool present = AtomicLoad(RenderEnabled) == 1 || movie_mode;
   FramePresent frame;
   if (present) frame = PrepareFramePresent();
   EndCompose();
-  if (present && !(real_time && FrameUnchangedSinceShown(FrameBuffer, frame))) {
+  if (present && !(real_time && FrameUnchangedSinceShown(FrameBuffer, frame, movie_mode))) {
     uint64_t generation = 0;
     if (SubmitFramePresent(FrameBuffer, frame, &generation) && generation && real_time)
       NoteFrameShown(FrameBuffer, frame, generation);
@@ -125,10 +127,9 @@ void RunLockstepFrame() {
 
 uint64_t ComposedFrameCount() { return g_composed.load(); }
 
-bool FrameUnchangedSinceShown(const uint8_t* frame, const FramePresent& present) {
+bool FrameUnchangedSinceShown(const uint8_t* frame, const FramePresent& present, bool movie_mode) {
   // A movie draws its own pictures over the frame; render states must reach the device.
-  if (!frame || !present.submit || present.layout.movie || present.layout.apply_render_states ||
-      AtomicLoad(GameMode) == kModeMovie)
+  if (!frame || !present.submit || present.layout.movie || present.layout.apply_render_states || movie_mode)
     return false;
   const size_t bytes = FrameBytes();
   return g_shown.generation == PresentGeneration() && g_shown.bytes.size() == bytes &&

@@ -207,10 +207,10 @@ TEST_F(PicPresenter, AnUnchangedFrameIsHandedOverAgainOnlyAfterAChange) {
     PresentPendingFrame();
   };
   ForgetShownFrame();
-  EXPECT_FALSE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent())) << "nothing shown yet";
+  EXPECT_FALSE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent(), false)) << "nothing shown yet";
   show();
-  EXPECT_TRUE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent()));
-  EXPECT_TRUE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent())) << "the main thread's draw is its own";
+  EXPECT_TRUE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent(), false));
+  EXPECT_TRUE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent(), false)) << "the main thread's draw is its own";
   const struct {
     const char* change;
     std::function<FramePresent()> make;  // applies the change, then prepares the next frame
@@ -273,10 +273,11 @@ TEST_F(PicPresenter, AnUnchangedFrameIsHandedOverAgainOnlyAfterAChange) {
        }, [] {}},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(FrameUnchangedSinceShown(frame_.data(), c.make())) << c.change;
+    const FramePresent changed = c.make();
+    EXPECT_FALSE(FrameUnchangedSinceShown(frame_.data(), changed, GameMode == kModeMovie)) << c.change;
     c.undo();
     show();
-    EXPECT_TRUE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent())) << "after " << c.change;
+    EXPECT_TRUE(FrameUnchangedSinceShown(frame_.data(), PrepareFramePresent(), false)) << "after " << c.change;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/cpu.h"
 #include "core/game_state.h"
+#include "core/image_archive.h"
 #include "core/screen_buffers.h"
 #include "core/settings.h"
 #include "core/system_ini.h"
@@ -47,6 +48,8 @@ class SceneFixture {
     SetVirtualClock(kClockBaseMs + 100000);
   }
   ~SceneFixture() {
+    // A slideshow picture still being decoded reads the screen's size.
+    JoinSlideshowLoader();
     for (uint8_t** p : pointers_) *p = nullptr;
     ResetEngineForTest();
     saved_.Restore();
