@@ -1,0 +1,130 @@
+// The option screen in a packed fixture game through the headless runner: opened by the
+// script, a click and a drag, the return, the choices kept in data\System.odn for the next
+// run, and the music following its slider.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/png_io.h"
+#include "tests/e2e/e2e_util.h"
+#include "tests/test_util.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kW = 1024, kH = 768;
+
+// A screen-size RGBA picture: transparent but for the boxes given.
+struct Box {
+  int x, y, w, h;
+  uint8_t r, g, b;
+};
+void WriteSheet(const std::string& path, const std::vector<Box>& boxes) {
+  std::vector<uint8_t> rgba(size_t(kW) * kH * 4, 0);
+  for (const Box& b : boxes)
+    for (int y = b.y; y < b.y + b.h; ++y)
+      for (int x = b.x; x < b.x + b.w; ++x) {
+        uint8_t* p = &rgba[(size_t(y) * kW + x) * 4];
+        p[0] = b.r;
+        p[1] = b.g;
+        p[2] = b.b;
+        p[3] = 255;
+      }
+  ASSERT_TRUE(WritePngRgba(path, kW, kH, rgba.data()));
+}
+
+// The option block: a shadow switch (On look red), music notches 0-20 (filled look green)
+// at x 100 + 10 v, y 200, and the return button.
+std::string OptionBlock() {
+  std::string s = "%SetOptionState(50,51);\n%SetFontShadow(100,100,40,20,0,40,0,0,0);\n";
+  for (int v = 0; v <= 20; ++v)
+    s += "%SetBGMVolume(" + std::to_string(100 + 10 * v) + ",200,10,20,0,100," + std::to_string(v) + "," +
+         std::to_string(10 + v) + ");\n";
+  return s + "%SetReturn(900,700,50,30,0,0,40);\n$";
+}
+
+bool Red(const uint8_t* p) { return p[0] > 200 && p[1] < 60; }
+bool Green(const uint8_t* p) { return p[1] > 200 && p[0] < 60; }
+
+class OptionE2e : public ::testing::Test {
+ protected:
+  void Pack(const std::string& story) {
+    WriteTextFile(src_ / "system.txt", "title = Options\nresolution = 1024x768\n");
+    fs::create_directories(src_ / "pictures/data00");
+    fs::create_directories(src_ / "pictures/data01");
+    std::vector<uint8_t> rgb(size_t(kW) * kH * 3, 80);
+    ASSERT_TRUE(WritePngRgb((src_ / "pictures/data00/0.png"), kW, kH, rgb.data()));
+    WriteSheet(src_ / "pictures/data01/0050.png", {{600, 600, 40, 40, 0, 0, 250}});
+    WriteSheet(src_ / "pictures/data01/0051.png", {{0, 0, 40, 20, 250, 20, 20}, {0, 100, 10, 20, 20, 250, 20}});
+    WriteTextFile(src_ / "definitions/0010.txt", OptionBlock());
+    WriteTextFile(src_ / "sounds/ogg/data05.odn/1.tone", "tone 0 20 0.5 440\n");
+    WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);");
+    WriteTextFile(src_ / "scripts/story/0000.txt", "%SetMode(0);%SetBackGround(0,0);\n" + story);
+    game_ = PackFixture(src_.path(), out_ / "game");
+  }
+  ProgramResult Run(int turns, const std::string& input, const std::string& frames) {
+    WriteTextFile(out_ / "input.txt", input);
+    fs::create_directories(frames);
+    return RunProgram({VNRT_RUN_PATH, "--turns", std::to_string(turns), "--input", (out_ / "input.txt"),
+                       "--audio", (out_ / "heard.wav"), "--frames", frames, "--every", "1", game_});
+  }
+  TempDir src_, out_;
+  std::string game_;
+};
+
+}  // namespace
+
+// A click acts where the pointer stood at the turn before: each is moved to first.
+TEST_F(OptionE2e, ChoicesAreMadeKeptAndDrawnAgain) {
+  Pack("%SetBGM(1);\n%SetOptionSetup(10,1);\n%SetOptionSetting();\n%SetFlag(0);\n%Game_END(1);\n");
+  const std::string frames1 = (out_ / "f1");
+  ProgramResult r = Run(60,
+                        "11 move 120 110\n12 click 120 110\n"
+                        "13 move 305 210\n14 press 305 210\n15 move 255 210\n16 move 205 210\n17 move 155 210\n"
+                        "18 release 40 400\n"
+                        "39 move 920 710\n40 click 920 710\n",
+                        frames1);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // Open, before the choices: the base's blue box, the shadow's On look, level 10.
+  const FramePicture open = ReadTurnFrame(frames1, 11);
+  EXPECT_TRUE(open.At(610, 610)[2] > 200);
+  EXPECT_TRUE(Red(open.At(120, 110)));
+  EXPECT_TRUE(Green(open.At(100 + 10 * 10 + 5, 210)));
+  EXPECT_FALSE(Green(open.At(100 + 10 * 11 + 5, 210)));
+  // After the click and the drag: no shadow, level 5.
+  const FramePicture set = ReadTurnFrame(frames1, 30);
+  EXPECT_FALSE(Red(set.At(120, 110)));
+  EXPECT_TRUE(Green(set.At(100 + 10 * 5 + 5, 210)));
+  EXPECT_FALSE(Green(set.At(100 + 10 * 6 + 5, 210)));
+  // The return: the game went on to its end before the turns ran out.
+  EXPECT_FALSE(fs::exists(FramePath(frames1, 60)));
+  // The music at level 10 (-15 dB) before, level 5 (-22.5 dB) after the drag.
+  const WavSound s = ReadWavFile((out_ / "heard.wav"));
+  ASSERT_EQ(s.channels, 2);
+  const double full = 0.5 * 32767 / std::sqrt(2.0);
+  EXPECT_NEAR(WindowRms(s, 0, 4 * 0.033, 11 * 0.033), full * std::pow(10.0, -15.0 / 20), full * 0.02);
+  EXPECT_NEAR(WindowRms(s, 0, 21 * 0.033, 38 * 0.033), full * std::pow(10.0, -22.5 / 20), full * 0.01);
+
+  // The second run draws the kept choices.
+  const std::string frames2 = (out_ / "f2");
+  r = Run(14, "", frames2);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const FramePicture again = ReadTurnFrame(frames2, 12);
+  EXPECT_FALSE(Red(again.At(120, 110)));
+  EXPECT_TRUE(Green(again.At(100 + 10 * 5 + 5, 210)));
+  EXPECT_FALSE(Green(again.At(100 + 10 * 6 + 5, 210)));
+}
+
+TEST_F(OptionE2e, WithoutSetOptionSetupTheCommandDoesNothing) {
+  Pack("%SetOptionSetting();\n%SetFlag(0);\n%Game_END(1);\n");
+  const std::string frames = (out_ / "f");
+  ProgramResult r = Run(30, "", frames);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(FramePath(frames, 30)));
+  EXPECT_TRUE(fs::exists(fs::path(game_) / "data/Flag.odn"));
+}
