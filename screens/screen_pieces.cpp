@@ -22,11 +22,15 @@ void DrawPieceInto(uint8_t* dst, int dst_w, int dst_h, const uint8_t* src, const
     uint8_t* d = dst + (drow * size_t(dst_w) + size_t(dx + x0)) * 3;
     const size_t so = (srow * size_t(src_w) + size_t(sx + x0)) * 3;
     const uint8_t* s = src + so;
+    // The span blends take whole 8-byte groups; the rest of the row byte by byte.
+    size_t fast = n / 8 * 8;
     if (mask) {
       const uint8_t* m = mask + so;
-      for (size_t i = 0; i < n; ++i) d[i] = BlendStep(d[i], BlendStep(d[i], s[i], m[i]), alpha);
+      if (fast && BlendSpanMasked(d, s, m, int(fast), alpha) != 0) fast = 0;
+      for (size_t i = fast; i < n; ++i) d[i] = BlendStep(d[i], BlendStep(d[i], s[i], m[i]), alpha);
     } else {
-      for (size_t i = 0; i < n; ++i) d[i] = BlendStep(d[i], s[i], alpha);
+      if (fast && BlendSpan(d, s, int(fast), alpha) != 0) fast = 0;
+      for (size_t i = fast; i < n; ++i) d[i] = BlendStep(d[i], s[i], alpha);
     }
   }
 }

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/window.h"
 #include "screens/backlog.h"
 #include "screens/option_screen.h"
@@ -289,4 +292,36 @@ TEST(OptionScreen, BadDefinitionsStayInsideTheBuffers) {
   DrawOptionScreen();
   EXPECT_EQ(OptionTables.VoiceSystemParts.Value, 0);
   EXPECT_EQ(GameMode, kModeOption);
+}
+
+// The packer's data06.odn read back from the game folder; without it, the missing-file
+// error after GameMode became 50.
+TEST(OptionScreen, PackedDefinitionReadFromTheGameFolder) {
+  Options o("");
+  TempDir src, out;
+  WriteTextFile(src / "system.txt", "title = t\nresolution = 1024x768\n");
+  std::filesystem::create_directories(src / "definitions");
+  WriteTextFile(src / "definitions/0003.txt",
+                "options\n%SetBGMVolume(10,20,30,40,50,60,7,8);\n%SetSEVolume(1,2,3,4,5,6,7,9,33);\n$\n");
+  PackFixture(src.path(), out.path());
+  ScopedWorkingFolder folder(out.path());
+  RequestOptionScreen(3);
+  GameMode = kModeStory;
+  EXPECT_TRUE(OpenOptionScreen());
+  EXPECT_EQ(GameMode, kModeOption);
+  const OptionButton want{10, 20, 30, 40, 0, 0, 50, 60, kOptMusicNotch, 7};
+  EXPECT_EQ(std::memcmp(&Button(8), &want, sizeof want), 0);
+  EXPECT_EQ(Button(9).Flags, kOptEffectNotch);
+  EXPECT_EQ(OptionTables.SeTestSample, 33);
+  EXPECT_EQ(QuitRequested, 0);
+  std::filesystem::remove(out / "data06.odn");
+  TakeRecordedMessageBoxes();
+  GameMode = kModeStory;
+  OpenOptionScreen();
+  EXPECT_EQ(GameMode, kModeOption);
+  EXPECT_EQ(QuitRequested, 1);
+  const auto boxes = TakeRecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "エラーコード[0x17854606]");
+  QuitRequested = 0;
 }
