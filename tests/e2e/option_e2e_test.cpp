@@ -128,3 +128,22 @@ TEST_F(OptionE2e, WithoutSetOptionSetupTheCommandDoesNothing) {
   EXPECT_FALSE(fs::exists(FramePath(frames, 30)));
   EXPECT_TRUE(fs::exists(fs::path(game_) / "data/Flag.odn"));
 }
+
+// The demo: the window's option button opens definition 7 over the first page; the
+// return button gives the page back.
+TEST(OptionDemoE2e, TheWindowsOptionButtonOpensTheScreen) {
+  TempDir game, frames, work;
+  CopyDemoGame(game.path());
+  WriteTextFile(work / "input.txt", "499 move 910 730\n500 click 910 730\n549 move 935 710\n550 click 935 710\n");
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "600", "--input", work / "input.txt", "--frames", frames.path(),
+                       "--every", "10", game.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto yellow = [](const uint8_t* p) { return p[0] > 200 && p[1] > 180 && p[2] < 120; };
+  // Music at level 10: notches 0-10 filled, 11 not.
+  const FramePicture open = ReadTurnFrame(frames.path(), 530);
+  EXPECT_TRUE(yellow(open.At(200 + 16 * 10 + 7, 112)));
+  EXPECT_FALSE(yellow(open.At(200 + 16 * 11 + 7, 112)));
+  const FramePicture back = ReadTurnFrame(frames.path(), 600);
+  EXPECT_FALSE(yellow(back.At(200 + 16 * 10 + 7, 112)));
+  EXPECT_GT(back.Count(78, 610, 600, 646, [](const uint8_t* p) { return p[0] > 240 && p[1] > 240; }), 100);
+}
