@@ -487,6 +487,19 @@ bool HoverBgs(const OptionButton& mute, const OptionButton* notches, int32_t id,
   return false;
 }
 
+// A level notch under the pointer: while the left button is held over its own slider's
+// drag (or none), the level follows and the drag is latched to that slider.
+template <class Set>
+void DragNotch(int32_t hover_id, int32_t latch, bool on, Set set) {
+  S.HoverId = hover_id;
+  if (S.DragLatch != 0 && S.DragLatch != latch) return;
+  if (on && IsLeftButtonDown() && Foreground()) {
+    set();
+    S.Highlight = {};
+    S.DragLatch = latch;
+  }
+}
+
 void ReleaseDrag() {
   if (S.DragLatch != 0 && !IsLeftButtonDown()) {
     S.DragLatch = 0;
@@ -876,37 +889,22 @@ void HoverOptionScreen(int x, int y) {
       S.HoverId = i;
       return;
     }
-    const bool held = IsLeftButtonDown() && Foreground();
     if (f == kOptMusicNotch) {
-      S.HoverId = i;
-      if (S.DragLatch != 0 && S.DragLatch != kLatchMusic) return;
-      if (held && ss.MusicOn) {
-        SetMusicLevel(b.Value);
-        S.Highlight = {};
-        S.DragLatch = kLatchMusic;
-      }
+      DragNotch(i, kLatchMusic, ss.MusicOn != 0, [&] { SetMusicLevel(b.Value); });
       return;
     }
     if (f == kOptEffectNotch) {
-      S.HoverId = i;
-      if (S.DragLatch != 0 && S.DragLatch != kLatchEffects) return;
-      if (held && ss.EffectsOn) {
-        SetEffectLevel(b.Value);
-        S.Highlight = {};
-        S.DragLatch = kLatchEffects;
-      }
+      DragNotch(i, kLatchEffects, ss.EffectsOn != 0, [&] { SetEffectLevel(b.Value); });
       return;
     }
     if (f == kOptVoiceNotch || f == kOptVoiceNotchEx) {
       const int32_t slot = b.OnSourceX;
-      S.HoverId = i;
-      if (!VoiceSlotOk(slot)) return;
-      if (S.DragLatch != 0 && S.DragLatch != slot + kLatchVoiceBase) return;
-      if (held && ss.VoiceOn[slot]) {
-        SetVoiceLevel(slot, b.Value, IsSecondGroup(f));
-        S.Highlight = {};
-        S.DragLatch = slot + kLatchVoiceBase;
+      if (!VoiceSlotOk(slot)) {
+        S.HoverId = i;
+        return;
       }
+      DragNotch(i, slot + kLatchVoiceBase, ss.VoiceOn[slot] != 0,
+                [&] { SetVoiceLevel(slot, b.Value, IsSecondGroup(f)); });
       return;
     }
   }

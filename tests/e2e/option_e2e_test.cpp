@@ -71,23 +71,35 @@ class OptionE2e : public ::testing::Test {
     WriteTextFile(out_ / "input.txt", input);
     fs::create_directories(frames);
     return RunProgram({VNRT_RUN_PATH, "--turns", std::to_string(turns), "--input", (out_ / "input.txt"),
-                       "--audio", (out_ / "heard.wav"), "--frames", frames, "--every", "1", game_});
+                       "--audio", (out_ / "heard.wav"), "--frames", frames, "--every", "1", "--desktop", desktop_,
+                       game_});
   }
   TempDir src_, out_;
   std::string game_;
+  std::string desktop_ = "1920x1080";
 };
 
 }  // namespace
 
-// A click acts where the pointer stood at the turn before: each is moved to first.
-TEST_F(OptionE2e, ChoicesAreMadeKeptAndDrawnAgain) {
+// A click acts where the pointer stood at the turn before: each is moved to first. On a
+// 1024 x 768 desktop the window is 800 x 600 and every point scales by 0.78125.
+class OptionScaleE2e : public OptionE2e, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OptionScaleE2e, ChoicesAreMadeKeptAndDrawnAgain) {
+  const std::string desktop = GetParam();
+  const float scale = desktop == "1024x768" ? 0.78125f : 1.0f;
+  desktop_ = desktop;
+  auto at = [&](int turn, const char* what, int x, int y) {
+    return std::to_string(turn) + " " + what + " " + std::to_string(std::lround(x * scale)) + " " +
+           std::to_string(std::lround(y * scale)) + "\n";
+  };
   Pack("%SetBGM(1);\n%SetOptionSetup(10,1);\n%SetOptionSetting();\n%SetFlag(0);\n%Game_END(1);\n");
   const std::string frames1 = (out_ / "f1");
   ProgramResult r = Run(60,
-                        "11 move 120 110\n12 click 120 110\n"
-                        "13 move 305 210\n14 press 305 210\n15 move 255 210\n16 move 205 210\n17 move 155 210\n"
-                        "18 release 40 400\n"
-                        "39 move 920 710\n40 click 920 710\n",
+                        at(11, "move", 120, 110) + at(12, "click", 120, 110) + at(13, "move", 305, 210) +
+                            at(14, "press", 305, 210) + at(15, "move", 255, 210) + at(16, "move", 205, 210) +
+                            at(17, "move", 155, 210) + at(18, "release", 40, 400) + at(39, "move", 920, 710) +
+                            at(40, "click", 920, 710),
                         frames1);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // Open, before the choices: the base's blue box, the shadow's On look, level 10.
@@ -119,6 +131,8 @@ TEST_F(OptionE2e, ChoicesAreMadeKeptAndDrawnAgain) {
   EXPECT_TRUE(Green(again.At(100 + 10 * 5 + 5, 210)));
   EXPECT_FALSE(Green(again.At(100 + 10 * 6 + 5, 210)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OptionScaleE2e, ::testing::Values("1920x1080", "1024x768"));
 
 TEST_F(OptionE2e, WithoutSetOptionSetupTheCommandDoesNothing) {
   Pack("%SetOptionSetting();\n%SetFlag(0);\n%Game_END(1);\n");
