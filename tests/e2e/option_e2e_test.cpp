@@ -39,12 +39,16 @@ void WriteSheet(const std::string& path, const std::vector<Box>& boxes) {
 }
 
 // The option block: a shadow switch (On look red), music notches 0-20 (filled look green)
-// at x 100 + 10 v, y 200, and the return button.
+// at x 100 + 10 v, y 200, effect notches at y 300 with effect 2 as their test, and the
+// return button.
 std::string OptionBlock() {
   std::string s = "%SetOptionState(50,51);\n%SetFontShadow(100,100,40,20,0,40,0,0,0);\n";
   for (int v = 0; v <= 20; ++v)
     s += "%SetBGMVolume(" + std::to_string(100 + 10 * v) + ",200,10,20,0,100," + std::to_string(v) + "," +
          std::to_string(10 + v) + ");\n";
+  for (int v = 0; v <= 20; ++v)
+    s += "%SetSEVolume(" + std::to_string(100 + 10 * v) + ",300,10,20,0,100," + std::to_string(v) + "," +
+         std::to_string(40 + v) + ",2);\n";
   return s + "%SetReturn(900,700,50,30,0,0,40);\n$";
 }
 
@@ -63,6 +67,7 @@ class OptionE2e : public ::testing::Test {
     WriteSheet(src_ / "pictures/data01/0051.png", {{0, 0, 40, 20, 250, 20, 20}, {0, 100, 10, 20, 20, 250, 20}});
     WriteTextFile(src_ / "definitions/0010.txt", OptionBlock());
     WriteTextFile(src_ / "sounds/ogg/data05.odn/1.tone", "tone 0 20 0.5 440\n");
+    WriteTextFile(src_ / "sounds/ogg/data04.odn/2.tone", "tone 0 0.2 0.5 1200\n");
     WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);");
     WriteTextFile(src_ / "scripts/story/0000.txt", "%SetMode(0);%SetBackGround(0,0);\n" + story);
     game_ = PackFixture(src_.path(), out_ / "game");
@@ -98,7 +103,8 @@ TEST_P(OptionScaleE2e, ChoicesAreMadeKeptAndDrawnAgain) {
   ProgramResult r = Run(60,
                         at(11, "move", 120, 110) + at(12, "click", 120, 110) + at(13, "move", 305, 210) +
                             at(14, "press", 305, 210) + at(15, "move", 255, 210) + at(16, "move", 205, 210) +
-                            at(17, "move", 155, 210) + at(18, "release", 40, 400) + at(39, "move", 920, 710) +
+                            at(17, "move", 155, 210) + at(18, "release", 40, 400) + at(19, "move", 285, 310) +
+                            at(20, "click", 285, 310) + at(39, "move", 920, 710) +
                             at(40, "click", 920, 710),
                         frames1);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -120,7 +126,9 @@ TEST_P(OptionScaleE2e, ChoicesAreMadeKeptAndDrawnAgain) {
   ASSERT_EQ(s.channels, 2);
   const double full = 0.5 * 32767 / std::sqrt(2.0);
   EXPECT_NEAR(WindowRms(s, 0, 4 * 0.033, 11 * 0.033), full * std::pow(10.0, -15.0 / 20), full * 0.02);
-  EXPECT_NEAR(WindowRms(s, 0, 21 * 0.033, 38 * 0.033), full * std::pow(10.0, -22.5 / 20), full * 0.01);
+  EXPECT_NEAR(WindowRms(s, 0, 30 * 0.033, 38 * 0.033), full * std::pow(10.0, -22.5 / 20), full * 0.01);
+  // The effect test at the level change to 18 (-3 dB) over the music.
+  EXPECT_GT(WindowRms(s, 0, 21 * 0.033, 25 * 0.033), full * std::pow(10.0, -6.0 / 20));
 
   // The second run draws the kept choices.
   const std::string frames2 = (out_ / "f2");

@@ -186,3 +186,19 @@ TEST(BacklogScreen, DrawsRowsIconsAndTheKnob) {
     for (int x = 175; x < 240; ++x) lit += SceneFixture::Pixel(FrameBuffer, x, y, 1) > 100;
   EXPECT_GT(lit, 0);
 }
+
+// History texts with odd bytes, cut-off double-byte characters and no room left: the rows
+// stay inside their buffers and the prepared text ends in a zero.
+TEST(BacklogScreen, OddAndOverlongHistoryTexts) {
+  Backlog b(0);
+  const std::string texts[] = {std::string(511, '\x82'), std::string(511, 'a'), "\x82", "~~~~/t/t&", "@9+z*-\xff\xfe/r/w",
+                               std::string(300, '~') + std::string(211, '\x81')};
+  for (int r = 0; r < 6; ++r) SetMessageText(&MessageHistory[r + 1], texts[r].c_str());
+  ASSERT_TRUE(OpenBacklog());
+  for (int i = 0; i < 3; ++i) ScrollBacklog(1);
+  for (const BacklogRowRecord& row : BacklogState.Ring) {
+    EXPECT_LE(row.CellCount, 78);
+    EXPECT_EQ(row.Prepared[kBacklogPreparedBytes - 1], 0);
+  }
+  DrawBacklog();
+}
