@@ -18,18 +18,18 @@ namespace fs = std::filesystem;
 const std::string kDemoSources = std::string(VNRT_SOURCE_DIR) + "/demo";
 constexpr int kW = 1024, kH = 768;
 
-void WriteBoxes(const std::string& path, const std::vector<std::array<int, 7>>& boxes) {
-  std::vector<uint8_t> rgba(size_t(kW) * kH * 4, 0);
+void WriteBoxes(const std::string& path, const std::vector<std::array<int, 7>>& boxes, int w = kW, int h = kH) {
+  std::vector<uint8_t> rgba(size_t(w) * h * 4, 0);
   for (const auto& b : boxes)
     for (int y = b[1]; y < b[1] + b[3]; ++y)
       for (int x = b[0]; x < b[0] + b[2]; ++x) {
-        uint8_t* p = &rgba[(size_t(y) * kW + x) * 4];
+        uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
         p[0] = uint8_t(b[4]);
         p[1] = uint8_t(b[5]);
         p[2] = uint8_t(b[6]);
         p[3] = 255;
       }
-  ASSERT_TRUE(WritePngRgba(path, kW, kH, rgba.data()));
+  ASSERT_TRUE(WritePngRgba(path, w, h, rgba.data()));
 }
 
 bool Magenta(const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; }
@@ -97,4 +97,33 @@ TEST(BacklogE2e, TheWheelOpensItAndAnIconReplaysItsVoice) {
   // Closed by the right click: the game screen again.
   const FramePicture closed = ReadTurnFrame(frames.path(), 215);
   EXPECT_FALSE(Magenta(closed.At(140, 670)));
+}
+
+// At 800 x 600 the screen opens with no rows: the snapshot and the veil only.
+TEST(BacklogE2e, AtEightHundredItOpensWithoutRows) {
+  TempDir src, out, frames;
+  WriteTextFile(src / "system.txt", "title = Backlog\nresolution = 800x600\n");
+  WriteTextFile(src / "settings.txt", "full_log = 1\n");
+  fs::create_directories(src / "pictures/data00");
+  fs::create_directories(src / "pictures/data01");
+  std::vector<uint8_t> rgb(size_t(800) * 600 * 3, 40);
+  ASSERT_TRUE(WritePngRgb(src / "pictures/data00/0.png", 800, 600, rgb.data()));
+  WriteBoxes(src / "pictures/data01/0041.png", {{68, 337, 32, 32, 250, 20, 250}}, 800, 600);
+  WriteBoxes(src / "pictures/data01/0050.png", {{0, 0, 800, 20, 10, 10, 120}}, 800, 600);
+  WriteTextFile(src / "sounds/ogg/data05.odn/0.tone", "length 0.5\n");
+  WriteTextFile(src / "sounds/ogg/snd/data00.odn/1.tone", "tone 0 0.3 0.5 400\n");
+  WriteTextFile(src / "scripts/system/0000.txt", "%LoadAdvScript(0);");
+  WriteTextFile(src / "scripts/story/0000.txt",
+                "%SetMode(0);%SetBackGround(0,0);%SetBuffer(41);%SetFullLogMode(50,0,0,0,0);\n"
+                "%SetCV(1,0,0);\n%SetMessage(255,255,255,\"あいう\");\n%MoveAll(1,0);\n"
+                "%SetMessage(255,255,255,\"えお\");\n%MoveAll(1,0);\n%SetFlag(0);\n");
+  const std::string game = PackFixture(src.path(), out / "game");
+  WriteTextFile(out / "input.txt", "29 move 400 300\n30 click 400 300\n60 wheel 1\n69 move 110 520\n70 click 110 520\n");
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "80", "--input", out / "input.txt", "--frames", frames.path(),
+                       "--every", "40", game});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const FramePicture open = ReadTurnFrame(frames.path(), 80);
+  ASSERT_EQ(open.w, 800);
+  EXPECT_LT(open.At(400, 10)[0], 30);
+  EXPECT_EQ(open.Count(0, 0, 800, 600, Magenta), 0);
 }
