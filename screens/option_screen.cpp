@@ -16,6 +16,7 @@
 #include "core/screen_buffers.h"
 #include "input/system_commands.h"
 #include "media/background_sounds.h"
+#include "media/file_movie.h"
 #include "media/sound_device.h"
 #include "media/sound_dispatcher.h"
 #include "media/sound_lines.h"
@@ -24,13 +25,13 @@
 #include "platform/window.h"
 #include "screens/backlog.h"
 #include "screens/definition_reader.h"
-#include "screens/option_stubs.h"
 #include "screens/screen_pieces.h"
 #include "screens/window_color.h"
 #include "state/display.h"
 #include "state/input_state.h"
 #include "state/message.h"
 #include "state/modes.h"
+#include "state/movie.h"
 #include "state/parts.h"
 #include "state/settings.h"
 #include "state/sound_state.h"
@@ -519,6 +520,21 @@ void BackToWindow() {
   EndModeSwitch();
 }
 
+// The movie preview's window movie again: the background shown through the picture
+// presenter, then the movie of the preview made, opened and run at the music level.
+void RebuildPreviewMovie() {
+  if (LastMoviePath[0] == 0) return;
+  if (FrameBuffer && BackGroundBuffer) std::memcpy(FrameBuffer, BackGroundBuffer, ScreenBufferSize());
+  PresentFrameGdi();
+  CreateWindowMovie();
+  if (!OpenWindowMovie(LastMoviePath)) {
+    std::fprintf(stderr, "%s: the preview movie cannot be opened again\n", LastMoviePath);
+    return;
+  }
+  RunWindowMovie();
+  SetWindowMovieVolume(SoundSettings.MusicOn ? SoundSettings.MusicLevel : -1);
+}
+
 void ReturnFromOptions() {
   {
     SceneLockGuard lock;
@@ -533,7 +549,7 @@ void ReturnFromOptions() {
     OptionReturn.Mode = 0;
     OptionReturn.ScriptRuns = 0;
     if (RandomSeList.Mode != 0) ReplayMainSe();
-    if (from == kModeMoviePreview) RebuildOptionPreviewMovie();
+    if (from == kModeMoviePreview) RebuildPreviewMovie();
     if (from == kModeTempMovie) ReplaySoundLines();
   }
   SavedWindowColor = CurrentWindowColor;

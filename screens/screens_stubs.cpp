@@ -3,7 +3,6 @@
 #include "screens/change_menu.h"
 #include "screens/chart.h"
 #include "screens/custom_menu.h"
-#include "screens/option_stubs.h"
 #include "screens/process_menu.h"
 #include "screens/save_menu.h"
 #include "screens/screen_definition.h"
@@ -24,4 +23,3 @@ bool LoadProcessMenuDefinition(int) { return true; }
 bool LoadChartDefinition(int) { return true; }
 bool LoadSystemMenuDefinition(int) { return true; }
 bool AnimateSystemMenu() { return true; }
-void RebuildOptionPreviewMovie() {}

@@ -13,6 +13,7 @@
 #include "screens/option_screen.h"
 #include "state/display.h"
 #include "state/input_state.h"
+#include "state/movie.h"
 #include "state/option_screen.h"
 #include "state/settings.h"
 #include "tests/scene/scene_fixture.h"
@@ -273,6 +274,12 @@ TEST(OptionScreen, RightClickReturnsOnlyWithAReturnButton) {
   EXPECT_EQ(ScriptRuns, 1);
   EXPECT_EQ(OptionReturn.Mode, 0);
   EXPECT_EQ(SavedWindowColor.R, 9);
+  // From the movie preview: back to it, its movie asked for again.
+  std::strcpy(LastMoviePath, "snd\\preview.wmv");
+  OptionReturn = {kModeMoviePreview, 0, 0, 0};
+  GameMode = kModeOption;
+  EXPECT_TRUE(CancelOptionScreen());
+  EXPECT_EQ(GameMode, kModeMoviePreview);
 }
 
 // Bad definitions: indices outside the tables, huge and negative sizes, sources past the sheet.
