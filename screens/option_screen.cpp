@@ -175,14 +175,15 @@ void SetBgsSample(const Args& s, DefinitionRun&) {
   BackgroundSoundCommand(s.a[0], 1000, 0);
   BackgroundSoundCommand(s.a[1], 2000, 0);
 }
-void MuteArea(OptionButton& b, const int32_t* a) {
+// rect, hover and on: an enabled area (or one of the given flags).
+void LookedArea(OptionButton& b, const int32_t* a, int32_t flags = 1) {
   Rect(b, a);
   Hover(b, a);
   On(b, a);
-  b.Flags = 1;
+  b.Flags = flags;
 }
-void SetBgsSEMute(const Args& s, DefinitionRun&) { MuteArea(T.BgsSeMute, s.a); }
-void SetBgsCVMute(const Args& s, DefinitionRun&) { MuteArea(T.BgsCvMute, s.a); }
+void SetBgsSEMute(const Args& s, DefinitionRun&) { LookedArea(T.BgsSeMute, s.a); }
+void SetBgsCVMute(const Args& s, DefinitionRun&) { LookedArea(T.BgsCvMute, s.a); }
 void BgsNotch(OptionButton* table, const int32_t* a) {
   if (OptionButton* b = At(table, kOptionLevelNotches, a[8])) {
     Notch(*b, a, 2);
@@ -231,14 +232,8 @@ void SetCvSystemParts(const Args& s, DefinitionRun&) {
   p.Flags = 1;
   p.Value = VoiceSlotOk(s.a[8]) && s.a[8] <= kAllVoicesSlot ? s.a[8] : 0;
 }
-void FourPieces(OptionButton& b, const int32_t* a) {
-  Rect(b, a);
-  Hover(b, a);
-  On(b, a);
-  b.Flags = 1;
-}
-void SetCvSystemBase(const Args& s, DefinitionRun&) { FourPieces(T.VoiceSystemBase, s.a); }
-void SetCvSystemRoll(const Args& s, DefinitionRun&) { FourPieces(T.VoiceSystemRoll, s.a); }
+void SetCvSystemBase(const Args& s, DefinitionRun&) { LookedArea(T.VoiceSystemBase, s.a); }
+void SetCvSystemRoll(const Args& s, DefinitionRun&) { LookedArea(T.VoiceSystemRoll, s.a); }
 void SetCvSelect(const Args& s, DefinitionRun&) {
   if (OptionButton* b = At(T.VoiceSelect, kVoiceSelectCount, s.a[6])) {
     Rect(*b, s.a);
@@ -250,11 +245,8 @@ void SetCvSelect(const Args& s, DefinitionRun&) {
 }
 void SetCvSelectAll(const Args& s, DefinitionRun&) {
   OptionButton& b = T.VoiceSelectAll;
-  Rect(b, s.a);
-  Hover(b, s.a);
-  On(b, s.a);
+  LookedArea(b, s.a);
   b.Value = s.a[9];
-  b.Flags = 1;
   T.AllVoiceTest = s.a[8];
 }
 void SetCvSystemVolume(const Args& s, DefinitionRun&) {
@@ -263,17 +255,13 @@ void SetCvSystemVolume(const Args& s, DefinitionRun&) {
 void SetHelp(const Args& s, DefinitionRun&) { Area(T.Help, s.a); }
 template <int K, int32_t Flags>
 void SetFullOption(const Args& s, DefinitionRun&) {
-  OptionButton& b = T.FullOptions[K];
-  Rect(b, s.a);
-  Hover(b, s.a);
-  On(b, s.a);
-  b.Flags = Flags;
+  LookedArea(T.FullOptions[K], s.a, Flags);
 }
 void SetPopUp(const Args& s, DefinitionRun&) { PopUp(T.PopUps, kOptionButtonCount, s.a); }
 void SetSubPopUp(const Args& s, DefinitionRun&) { PopUp(T.SubPopUps, 2, s.a); }
 void SetBgsPopUp(const Args& s, DefinitionRun&) { PopUp(T.BgsPopUps, 2, s.a); }
 void SetLogPopUp(const Args& s, DefinitionRun&) { PopUp(T.LogPopUps, 2, s.a); }
-void SetCvContinue(const Args& s, DefinitionRun&) { MuteArea(T.VoiceContinueArea, s.a); }
+void SetCvContinue(const Args& s, DefinitionRun&) { LookedArea(T.VoiceContinueArea, s.a); }
 void SetCvcPopUp(const Args& s, DefinitionRun&) { Piece(T.VoiceContinuePopUp, s.a); }
 void SetLogMode(const Args& s, DefinitionRun&) {
   if (OptionButton* b = At(T.LogModes, 2, s.a[8])) {
