@@ -58,6 +58,22 @@ void EnterFullScreenNoTopmost() {
 }
 
 void PrepareFullScreen() { SaveOtherWindowPlacements(); }
+
+void ReturnWindowFromFullScreen() {
+  SetWindowMode(true, false, float(ScreenWidth), float(ScreenHeight));
+  SetGameWindowCoversDesktop(false);
+  SetGameWindowBorderless(false);
+  if (StretchedFullScreen) ResetScreenScale();
+  if (WindowedRect.Width < 1024) MouseScale = 0.78125f;
+  FocusGameWindow();
+  SetGameWindowTopmost(false);
+  SetGameWindowPosition(WindowedRect.X, WindowedRect.Y);
+  ShowGameWindow();
+}
+
+void BeginModeSwitch() { ModeSwitching = 1; }
+void EndModeSwitch() { ModeSwitching = 0; }
+bool IsModeSwitching() { return ModeSwitching != 0; }
 void RestoreWindowsAfterFullScreen() { RestoreOtherWindowPlacements(); }
 
 void CheckDesktopAspect() {

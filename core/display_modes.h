@@ -11,6 +11,13 @@
 void EnterFullScreen();
 void EnterFullScreenNoTopmost();
 void PrepareFullScreen();
+// The windowed display again: size, style, scale and place (the caller holds the scene
+// lock, inside BeginModeSwitch/EndModeSwitch, with FullScreen already 0).
+void ReturnWindowFromFullScreen();
+// Window growth is ignored between these two.
+void BeginModeSwitch();
+void EndModeSwitch();
+bool IsModeSwitching();
 void RestoreWindowsAfterFullScreen();
 void CheckDesktopAspect();
 bool IsDesktopAspect4x3();

@@ -59,6 +59,3 @@ void UpdateKeyboardGrab() {
   SetKeyboardGrab(KeyboardHookInstalled && FullScreen && !AltTabAllowed && IsGameWindowForeground());
 }
 
-void BeginModeSwitch() { ModeSwitching = 1; }
-void EndModeSwitch() { ModeSwitching = 0; }
-bool IsModeSwitching() { return ModeSwitching != 0; }

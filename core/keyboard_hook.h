@@ -14,11 +14,6 @@ void SetWinLockGuard(int value);
 // In full screen with Alt+Tab refused and the focus held, every key goes to the game.
 void UpdateKeyboardGrab();
 
-// Window growth is ignored while a display-mode switch runs.
-void BeginModeSwitch();
-void EndModeSwitch();
-bool IsModeSwitching();
-
 // The caption bar, drawn over the top strip of the full-screen window.
 constexpr uint32_t kCaptionHoverMs = 600;
 constexpr uint32_t kCaptionWatchMs = 500;

@@ -7,6 +7,7 @@
 #include "input/pointer_input.h"
 #include "input/pointer_internal.h"
 #include "input/pointer_stubs.h"
+#include "screens/option_screen.h"
 #include "media/jpeg_movie.h"
 #include "media/ogg_decoder.h"
 #include "media/sound_lines.h"
@@ -57,6 +58,7 @@ void JumpFromBar(int32_t script) {
 
 // The option screen over the movie; it gives the movie back as it was.
 void OpenOptionsFromBar() {
+  if (!IsOptionScreenRequested()) return;
   SceneLockGuard lock;
   OptionReturn = {GameMode, CurrentTransition, ScriptRuns, HistoryCursor};
   ScriptRuns = 0;

@@ -1,5 +1,5 @@
 // Stand-ins for the pieces the input handlers call that are not built yet: each does
-// nothing, except that the option, save and load screens close again on a click.
+// nothing, except that the save and load screens close again on a click.
 #include "input/pointer_stubs.h"
 
 #include "core/game_state.h"
@@ -9,28 +9,11 @@
 namespace {
 int32_t g_save_menu_opener = 0;
 
-// The stand-in screens close on any click and give the game back as it was.
-void CloseStandInOptionScreen() {
-  GameMode = OptionReturn.Mode;
-  CurrentTransition = OptionReturn.Transition;
-  ScriptRuns = uint8_t(OptionReturn.ScriptRuns);
-  HistoryCursor = OptionReturn.HistoryCursor;
-}
 }  // namespace
 
 void HoverChangeMenu(int, int) {}
 bool ClickChangeMenu(int, int) { return false; }
 
-bool OpenOptionScreen() { return true; }
-void HoverOptionScreen(int, int) {}
-bool ClickOptionScreen(int, int) {
-  CloseStandInOptionScreen();
-  return true;
-}
-bool CancelOptionScreen() {
-  CloseStandInOptionScreen();
-  return true;
-}
 bool LoadSaveMenuDefinition(int, int opener_mode) {
   g_save_menu_opener = opener_mode;
   return true;
@@ -44,11 +27,6 @@ void HoverChart(int, int) {}
 void ClickChart(int, int, int) {}
 void HoverChartExit(int, int) {}
 void LeaveChart(int, int, int) {}
-bool IsBacklogEnabled() { return false; }
-bool OpenBacklog() { return false; }
-bool CloseBacklog() { return true; }
-void HoverBacklog(int, int, float) {}
-void ClickBacklog(int, int, float) {}
 bool HoverProcessMenu(int, int) { return false; }
 bool ClickProcessMenu(int, int) { return true; }
 void HoverCustomMenu(int, int) {}

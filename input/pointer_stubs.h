@@ -9,11 +9,6 @@
 void HoverChangeMenu(int x, int y);
 bool ClickChangeMenu(int x, int y);
 
-// Option screen.
-bool OpenOptionScreen();
-void HoverOptionScreen(int x, int y);
-bool ClickOptionScreen(int x, int y);
-bool CancelOptionScreen();
 // Save and load screen.
 bool LoadSaveMenuDefinition(int block, int opener_mode);
 int GetSaveMenuDefinition();
@@ -26,12 +21,6 @@ void HoverChart(int x, int y);
 void ClickChart(int x, int y, int flag);
 void HoverChartExit(int x, int y);
 void LeaveChart(int x, int y, int flag);
-// Backlog screen.
-bool IsBacklogEnabled();
-bool OpenBacklog();
-bool CloseBacklog();
-void HoverBacklog(int x, int y, float scale);
-void ClickBacklog(int x, int y, float scale);
 // Process, custom and system menus.
 bool HoverProcessMenu(int x, int y);
 bool ClickProcessMenu(int x, int y);

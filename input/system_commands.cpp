@@ -24,6 +24,7 @@
 #include "scene/message_text.h"
 #include "scene/transition.h"
 #include "screens/backlog.h"
+#include "screens/option_screen.h"
 #include "screens/screen_tables.h"
 #include "screens/sound_dialogs.h"
 #include "script/mode_commands.h"
@@ -168,6 +169,8 @@ void SoundSettingsDialog() {
 }
 
 void OpenOptions() {
+  // No screen without a block from SetOptionSetup.
+  if (!IsOptionScreenRequested()) return;
   const int32_t mode = GameMode;
   if (InList(mode, {kModeClickWait, kModeOption, kModeSaveMenu, kModeLoadMenu})) return;
   if (mode == kModeMoviePreview) {

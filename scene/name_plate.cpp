@@ -7,7 +7,7 @@
 #include "core/game_state.h"
 #include "core/scene_lock.h"
 #include "core/system_ini.h"
-#include "input/pointer_stubs.h"
+#include "screens/backlog.h"
 #include "scene/rle_archive.h"
 
 namespace {

@@ -16,6 +16,8 @@
 #include "scene/frame_update.h"
 #include "scene/name_plate.h"
 #include "scene/message_cells.h"
+#include "screens/backlog.h"
+#include "screens/option_screen.h"
 #include "script/script_store.h"
 #include "state/choice.h"
 #include "state/characters.h"
@@ -86,6 +88,8 @@ class StartValues {
     // The character systems (their pictures are freed first).
     Keep(BlinkCounters, BlinkDelayTable, CharaAnimeTrack, CharaAnimeCurrentFrame, BaseFaceEnabled, FaceOffset3X,
          FaceOffset3Y);
+    // The option and backlog screens (their pictures are freed first).
+    Keep(OptionTables, OptionScreenState, BacklogState, BacklogBuffers);
   }
 
   void Restore() const {
@@ -122,6 +126,8 @@ void ResetEngineForTest() {
   FreeBaseFaceCharacters();
   FreeNameWindow();
   FreePartPictures();
+  FreeBacklog();
+  FreeOptionImages();
   ResetGameState();
   kStartValues.Restore();
   ResetKeyState();

@@ -41,29 +41,6 @@ int ClosestFrame(const std::string& dir, int from, int to, const FramePicture& w
   return best;
 }
 
-// The packed demo with its own system script 0 (straight into the story) and its story
-// without the background changes and screen effects before the message window: the page
-// the tests save on comes soon and at a turn that the rest of the demo does not move.
-void CopySaveDemo(const std::string& to) {
-  CopyDemoGame(to);
-  TempDir src, out;
-  const std::string demo = std::string(VNRT_SOURCE_DIR) + "/demo";
-  std::filesystem::create_directories(src / "scripts/system");
-  std::filesystem::create_directories(src / "scripts/story");
-  std::filesystem::copy_file(demo + "/system.txt", src / "system.txt");
-  std::filesystem::copy_file(demo + "/scripts/system/0001.txt", src / "scripts/system/0001.txt");
-  WriteTextFile(src / "scripts/system/0000.txt", "%SetTitle(\"夢見る街の物語\");\n%LoadAdvScript(0);\n");
-  const std::string story = ReadTextFile(demo + "/scripts/story/0000.txt");
-  const size_t cut = story.find("The backgrounds change on their own"), kept = story.find("The message window:");
-  ASSERT_NE(cut, std::string::npos);
-  ASSERT_NE(kept, std::string::npos);
-  WriteTextFile(src / "scripts/story/0000.txt", story.substr(0, cut) + story.substr(kept));
-  PackFixture(src.path(), out.path());
-  for (const char* archive : {"data02.odn", "data03.odn"})
-    std::filesystem::copy_file(out / archive, std::string(to) + "/" + archive,
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
 ProgramResult RunGame(const std::string& game, const std::string& input_file, const std::string& input,
                   std::vector<std::string> extra) {
   WriteTextFile(input_file, input);
@@ -80,8 +57,8 @@ std::string Click(int turn, const char* at) {
 
 TEST(E2eSaves, QuickSaveThenANewStartAndTheQuickLoadGiveThePageBack) {
   TempDir dir, game, twin;
-  CopySaveDemo(game.path());
-  CopySaveDemo(twin.path());
+  CopyDemoAtItsFirstPage(game.path());
+  CopyDemoAtItsFirstPage(twin.path());
   const std::string save_input = "1 move 10 10\n" + Click(201, kQuickSave);
   ProgramResult r = RunGame(game.path(), dir / "save.txt", save_input,
                         {"--turns", "204", "--frames", dir / "before", "--every", "1000", "--from", "200"});
@@ -96,12 +73,12 @@ TEST(E2eSaves, QuickSaveThenANewStartAndTheQuickLoadGiveThePageBack) {
   // A new start, the quick load at the same page and Yes.
   const std::string load_input = "1 move 10 10\n" + Click(200, kQuickLoad) + Click(204, kYes);
   r = RunGame(game.path(), dir / "load.txt", load_input,
-          {"--turns", "320", "--frames", dir / "after", "--every", "1", "--from", "290", "--audio", dir / "heard.wav"});
+          {"--turns", "380", "--frames", dir / "after", "--every", "1", "--from", "300", "--audio", dir / "heard.wav"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const FramePicture before = ReadTurnFrame(dir / "before", 200);
   // The page again; the background comes back through the fade from black, so its blend
   // at full level may stay one step below where the first run's came from above.
-  EXPECT_LE(ClosestFrame(dir / "after", 290, 320, before), 1);
+  EXPECT_LE(ClosestFrame(dir / "after", 300, 380, before), 1);
   // The music plays again after the load.
   SF_INFO info{};
   SNDFILE* f = sf_open((dir / "heard.wav").c_str(), SFM_READ, &info);
@@ -118,7 +95,7 @@ TEST(E2eSaves, QuickSaveThenANewStartAndTheQuickLoadGiveThePageBack) {
 
 TEST(E2eSaves, EscapeAsksNoGivesThePageBackAndYesEndsTheGame) {
   TempDir dir, game;
-  CopySaveDemo(game.path());
+  CopyDemoAtItsFirstPage(game.path());
   const std::string input = "1 move 10 10\n201 key escape down\n202 key escape up\n" + Click(211, kNo) +
                             "240 key escape down\n241 key escape up\n" + Click(245, kYes);
   ProgramResult r = RunGame(game.path(), dir / "in.txt", input,
@@ -133,7 +110,7 @@ TEST(E2eSaves, EscapeAsksNoGivesThePageBackAndYesEndsTheGame) {
 
 TEST(E2eSaves, ExitAsksAndYesGoesBackToTheTitle) {
   TempDir dir, game;
-  CopySaveDemo(game.path());
+  CopyDemoAtItsFirstPage(game.path());
   const std::string input = "1 move 10 10\n" + Click(200, kExit) + Click(206, kYes);
   ProgramResult r = RunGame(game.path(), dir / "in.txt", input,
                         {"--turns", "300", "--frames", dir / "f", "--every", "100", "--from", "200"});

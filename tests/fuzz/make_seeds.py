@@ -58,6 +58,12 @@ put('window_definition', 'demo', b'\x00' + unmask(read('data06.odn')))
 put('window_definition', 'hand', b'\x01' + b'0000000000000000' b'00000000ffffffff'
     b'%SetWindowEx(1,2,3,4);\r\n%Window(0,10,20,300,100);$%Other(5);')
 put('screen_definition', 'demo', b'\x02\x01' + unmask(read('data06.odn')))
+put('option_definition', 'demo', b'\x02\x03' + unmask(read('data06.odn')))
+put('option_definition', 'hand', b'\x00\x07' + b'0000000000000000' b'00000000ffffffff'
+    b'%SetBGMVolume(10,10,10,20,0,0,5,0);%SetSEMute(30,10,10,20,0,0,0,0,1);'
+    b'%SetCVVolume(50,10,10,20,0,0,5,0,2,9);%SetWindowColor_R(10,100,8,8,0,0);'
+    b'%SetWindowSample(10,200,64,32,0,0);%SetPopUp(0,1,2,300,40,0,0);%SetLogMode(1,2,3,4,0,0,7,8,1);'
+    b'%SetCvSystem_Parts(0,0,0,0,0,0,0,0,20);%SetCvSystem_Volume(1,1,1,1,0,0,1,9);%SetReturn(600,400,30,30,0,0,3);$')
 put('choice_definition', 'hand', b'\x00' + b'0000000000000000' b'00000000ffffffff'
     b'%SetSelectWindow(1,10,20,400,80,0,0);%SetRollWindow(1,10,20,400,80,0,100);'
     b'%SetReadedWindow(1,10,20,400,80,0,200);%SetMouseArea(10,20,400,80,1);%SetSelectFont(1,30,40);$')

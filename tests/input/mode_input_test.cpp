@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/option_screen.h"
 #include "input/mode_input.h"
 #include "media/sound_device.h"
 #include "platform/audio.h"
@@ -686,8 +687,8 @@ TEST(InpMovieBar, TheBarFollowsThePointerAndItsButtonsToggle) {
   EXPECT_EQ(Rec(kRecTimedEffect).Level, 500);
   EXPECT_EQ(Rec(kRecTimedEffect).Rate, 1);
   EXPECT_EQ(bar.State, 0);
-  OnLeftClick(1, 1);  // the stand-in screen closes
-  EXPECT_EQ(GameMode, kModeTempMovie);
+  CancelOptionScreen();  // no return button: the screen stays
+  EXPECT_EQ(GameMode, kModeOption);
   MovieHideMenu = 0;
 }
 

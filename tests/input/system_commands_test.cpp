@@ -1,6 +1,7 @@
 // The system commands' conditions and the keyboard poll's latch, repeat counts and keys.
 #include <gtest/gtest.h>
 
+#include "screens/option_screen.h"
 #include "tests/input/input_fixture.h"
 
 namespace {
@@ -165,6 +166,11 @@ TEST_F(InpCommands, OptionScreenEntry) {
   ScriptRuns = 1;
   CurrentTransition = 6;
   HistoryCursor = 1;
+  // Nothing before SetOptionSetup.
+  DoSystemCommand(nullptr, kCommandOption);
+  EXPECT_EQ(GameMode, 9);
+  EXPECT_EQ(ScriptRuns, 1);
+  RequestOptionScreen(0);
   DoSystemCommand(nullptr, kCommandOption);
   EXPECT_EQ(GameMode, 50);
   EXPECT_EQ(ScriptRuns, 0);

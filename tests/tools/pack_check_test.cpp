@@ -86,6 +86,10 @@ TEST(PackCheck, EachMistakeGivesItsMessageOnceWithItsFileAndLine) {
        "warning: definitions/0001.txt:4: a '$' ends the block; the statements after it are not read", false},
       {"definitions/0001.txt", "a 50% cut\n%SetMenu(1);$", "warning: definitions/0001.txt:1: a '%' in the commentary starts a statement",
        false},
+      {"definitions/0001.txt", "%SetReturn(1,2,3,4,5,6,199);\n%SetFontShadow(1,2,3,4,5,6,7,8,\n200);$",
+       "warning: definitions/0001.txt:2: SetFontShadow at index 200: the option screen does not click buttons from 200 "
+       "on",
+       false},
       {"scripts/story/0000.txt", "%SetWindowEx(1503,0,0);",
        "warning: scripts/story/0000.txt:1: %SetWindowEx names entry 1, but pictures/data05 has no source for it", false},
   };

@@ -84,6 +84,14 @@ bool ParseInput(const std::string& path) {
       g_events.insert({uint64_t(turn), {left ? EventType::LeftUp : EventType::RightUp, x, y, 0, Key::Count}});
       continue;
     }
+    if (what == "press" || what == "release") {
+      // The left button held from a press to its release: moves between them drag.
+      int x, y;
+      if (!(s >> x >> y)) return bad();
+      g_events.insert({uint64_t(turn), {EventType::MouseMove, x, y, 0, Key::Count}});
+      g_events.insert({uint64_t(turn), {what == "press" ? EventType::LeftDown : EventType::LeftUp, x, y, 0, Key::Count}});
+      continue;
+    }
     if (what == "move") {
       int x, y;
       if (!(s >> x >> y)) return bad();

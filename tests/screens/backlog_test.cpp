@@ -1,0 +1,204 @@
+// The backlog screen: opening by mode, the ring's scrolling, the knob step, the icons.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "input/system_commands.h"
+#include "screens/backlog.h"
+#include "state/option_screen.h"
+#include "state/settings.h"
+#include "tests/scene/scene_fixture.h"
+#include "tests/test_util.h"
+
+namespace {
+
+// A 1024 x 768 scene whose history holds `messages` records from 1 on, each voiced.
+class Backlog {
+ public:
+  explicit Backlog(int messages, int w = 1024, int h = 768) : scene_(w, h) {
+    for (int r = 1; r <= messages && r < kMessageHistorySize; ++r) {
+      SetMessageText(&MessageHistory[r], ("m" + std::to_string(r)).c_str());
+      MessageHistory[r].VoiceChannel = 2;
+      MessageHistory[r].VoiceNumber = 100 + r;
+    }
+    FullLogEnabled = 1;
+    SetupBacklog(0, 0, 0, 0, 0);
+    GameMode = kModeHistory;
+  }
+
+ private:
+  SceneFixture scene_;
+};
+
+int ShownTop() { return BacklogState.Top; }
+
+}  // namespace
+
+TEST(BacklogScreen, KnobStepFollowsTheMessageCount) {
+  struct Case {
+    int messages;
+    float step;
+  } cases[] = {{105, 5.12f}, {5, 4.0f}, {3, 4.0f}, {6, 512.0f}};
+  for (const Case& c : cases) {
+    Backlog b(c.messages);
+    ASSERT_TRUE(OpenBacklog());
+    EXPECT_EQ(BacklogState.Count, c.messages);
+    EXPECT_FLOAT_EQ(BacklogState.Step, c.step) << c.messages;
+    EXPECT_EQ(GameMode, kModeBacklog);
+  }
+}
+
+TEST(BacklogScreen, ScrollingStopsAtAnEmptyRecordRecord134AndRecord1) {
+  {
+    Backlog b(8);
+    OpenBacklog();
+    for (int i = 0; i < 10; ++i) ScrollBacklog(1);
+    EXPECT_EQ(ShownTop(), 4);  // records 4-8 shown; record 9 is empty
+    EXPECT_EQ(BacklogState.Position, 3);
+    for (int i = 0; i < 10; ++i) ScrollBacklog(-1);
+    EXPECT_EQ(ShownTop(), 1);
+    EXPECT_EQ(BacklogState.Position, 0);
+  }
+  {
+    Backlog b(139);
+    OpenBacklog();
+    EXPECT_EQ(BacklogState.Count, 133);
+    for (int i = 0; i < 200; ++i) ScrollBacklog(1);
+    EXPECT_EQ(ShownTop() + 4, 133);  // record 134 is never shown
+  }
+  {
+    Backlog b(3);
+    OpenBacklog();
+    ScrollBacklog(1);
+    EXPECT_EQ(ShownTop(), 1);
+    EXPECT_EQ(BacklogState.Ring[3].CellCount, 0);
+  }
+}
+
+TEST(BacklogScreen, OpensOnlyInItsModes) {
+  struct Case {
+    int32_t mode;
+    int32_t clicks;
+    bool result;
+    bool opens;
+  } cases[] = {
+      {kModeStory, 0, true, false},  {kModeStory, 1, true, true},   {kModeHistory, 0, true, true},
+      {kModeSlotList, 1, false, false}, {kModeButtons, 1, false, false}, {kModeButtonsAlt, 1, false, false},
+      {kModeChoice2, 0, true, true}, {kModeCustomSelect, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    Backlog b(7);
+    GameMode = c.mode;
+    ClickWaitCount = c.clicks;
+    EXPECT_EQ(OpenBacklog(), c.result) << c.mode;
+    EXPECT_EQ(GameMode == kModeBacklog, c.opens) << c.mode;
+    if (c.opens) {
+      EXPECT_EQ(BacklogState.ReturnMode, c.mode);
+      CloseBacklog();
+      EXPECT_EQ(GameMode, c.mode);
+    }
+  }
+  // Off, or nothing in the history: nothing.
+  Backlog b(0);
+  EXPECT_FALSE(OpenBacklog());
+  SetMessageText(&MessageHistory[1], "a");
+  SetBacklogEnabled(false);
+  EXPECT_FALSE(OpenBacklog());
+  EXPECT_FALSE(IsBacklogEnabled());
+}
+
+TEST(BacklogScreen, HistoryCommandsScrollFiveWhileOpen) {
+  Backlog b(30);
+  Rec(kRecText).State = 1;
+  OpenBacklog();
+  DoSystemCommand(nullptr, kCommandHistoryOlder);
+  EXPECT_EQ(ShownTop(), 6);
+  DoSystemCommand(nullptr, kCommandHistoryOlder);
+  EXPECT_EQ(ShownTop(), 11);
+  DoSystemCommand(nullptr, kCommandHistoryNewer);
+  EXPECT_EQ(ShownTop(), 6);
+}
+
+TEST(BacklogScreen, VoiceIconsAndScrollButtons) {
+  Backlog b(30);
+  OpenBacklog();
+  struct Case {
+    int x, y, hover;
+  } cases[] = {{130, 660, 0}, {160, 690, 0}, {129, 660, -1}, {130, 659, -1}, {130, 60, 4}, {130, 360, 2}};
+  for (const Case& c : cases) {
+    HoverBacklog(c.x, c.y, 1.0f);
+    EXPECT_EQ(BacklogState.VoiceHover, c.hover) << c.x << "," << c.y;
+  }
+  ClickBacklog(870, 40, 1.0f);  // five older
+  EXPECT_EQ(ShownTop(), 6);
+  ClickBacklog(870, 70, 1.0f);  // one older
+  EXPECT_EQ(ShownTop(), 7);
+  ClickBacklog(870, 58, 1.0f);  // the edge between them: neither
+  EXPECT_EQ(ShownTop(), 7);
+  ClickBacklog(870, 700, 1.0f);
+  EXPECT_EQ(ShownTop(), 6);
+  ClickBacklog(870, 720, 1.0f);
+  EXPECT_EQ(ShownTop(), 1);
+  // Slot 4 now shows record 5, the oldest on screen, in ring row 4.
+  HoverBacklog(130, 60, 1.0f);
+  EXPECT_EQ(BacklogState.Ring[BacklogState.VoiceHover].VoiceNumber, 105);
+  ClickBacklog(950, 700, 1.0f);
+  EXPECT_EQ(GameMode, kModeHistory);
+}
+
+TEST(BacklogScreen, OtherScreenSizesHaveNoRows) {
+  Backlog b(30, 800, 600);
+  ASSERT_TRUE(OpenBacklog());
+  EXPECT_EQ(BacklogState.Rows, 0);
+  ScrollBacklog(1);
+  EXPECT_EQ(ShownTop(), 1);
+  DrawBacklog();
+  ClickBacklog(130, 660, 0.78125f);
+  HoverBacklog(870, 300, 0.78125f);
+}
+
+TEST(BacklogScreen, DrawsRowsIconsAndTheKnob) {
+  Backlog b(30);
+  OpenBacklog();
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 120; ++x)
+      for (int c = 0; c < 3; ++c) {
+        SceneFixture::Pixel(LayerImage0, x, y, c) = 250;
+        SceneFixture::Pixel(LayerMask0, x, y, c) = 255;
+      }
+  std::memset(FrameBuffer, 0, ScreenBufferSize());
+  DrawBacklog();
+  // The voice icon of slot 0 and of slot 4, and the knob at its newest place.
+  EXPECT_GT(SceneFixture::Pixel(FrameBuffer, 140, 670), 200);
+  EXPECT_GT(SceneFixture::Pixel(FrameBuffer, 140, 70), 200);
+  EXPECT_GT(SceneFixture::Pixel(FrameBuffer, 870, 610), 200);
+  EXPECT_EQ(SceneFixture::Pixel(FrameBuffer, 870, 600), 0);
+  // Glyph pixels in the first row's text: a cell whose coverage is full.
+  BacklogState.Ring[0].CellCount = 1;
+  std::memcpy(BacklogState.Ring[0].Prepared, "ab", 3);
+  std::memset(BacklogBuffers.RowText[0], 0, GlyphBufferSize());
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 24; ++x)
+      for (int c = 0; c < 3; ++c) BacklogBuffers.RowText[0][(size_t(y) * kGlyphLayerWidth + x) * 3 + c] = 255;
+  DrawBacklog();
+  int lit = 0;
+  for (int y = 644; y < 676; ++y)
+    for (int x = 175; x < 240; ++x) lit += SceneFixture::Pixel(FrameBuffer, x, y, 1) > 100;
+  EXPECT_GT(lit, 0);
+}
+
+// History texts with odd bytes, cut-off double-byte characters and no room left: the rows
+// stay inside their buffers and the prepared text ends in a zero.
+TEST(BacklogScreen, OddAndOverlongHistoryTexts) {
+  Backlog b(0);
+  const std::string texts[] = {std::string(511, '\x82'), std::string(511, 'a'), "\x82", "~~~~/t/t&", "@9+z*-\xff\xfe/r/w",
+                               std::string(300, '~') + std::string(211, '\x81')};
+  for (int r = 0; r < 6; ++r) SetMessageText(&MessageHistory[r + 1], texts[r].c_str());
+  ASSERT_TRUE(OpenBacklog());
+  for (int i = 0; i < 3; ++i) ScrollBacklog(1);
+  for (const BacklogRowRecord& row : BacklogState.Ring) {
+    EXPECT_LE(row.CellCount, 78);
+    EXPECT_EQ(row.Prepared[kBacklogPreparedBytes - 1], 0);
+  }
+  DrawBacklog();
+}
