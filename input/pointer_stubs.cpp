@@ -1,5 +1,5 @@
 // Stand-ins for the pieces the input handlers call that are not built yet: each does
-// nothing, except that the option, save and load screens close again on a click.
+// nothing, except that the option screen closes again on a click.
 #include "input/pointer_stubs.h"
 
 #include "core/game_state.h"
@@ -7,8 +7,6 @@
 #include "scene/message_text.h"
 
 namespace {
-int32_t g_save_menu_opener = 0;
-
 // The stand-in screens close on any click and give the game back as it was.
 void CloseStandInOptionScreen() {
   GameMode = OptionReturn.Mode;
@@ -33,15 +31,6 @@ bool CancelOptionScreen() {
   CloseStandInOptionScreen();
   return true;
 }
-bool LoadSaveMenuDefinition(int, int opener_mode) {
-  g_save_menu_opener = opener_mode;
-  return true;
-}
-int GetSaveMenuDefinition() { return 0; }
-int GetLoadMenuDefinition() { return 0; }
-void HoverSaveMenu(int, int) {}
-void ClickSaveMenu(int, int) { GameMode = g_save_menu_opener; }
-void CancelSaveMenu() { GameMode = g_save_menu_opener; }
 void HoverChart(int, int) {}
 void ClickChart(int, int, int) {}
 void HoverChartExit(int, int) {}

@@ -17,13 +17,6 @@ bool OpenOptionScreen();
 void HoverOptionScreen(int x, int y);
 bool ClickOptionScreen(int x, int y);
 bool CancelOptionScreen();
-// Save and load screen.
-bool LoadSaveMenuDefinition(int block, int opener_mode);
-int GetSaveMenuDefinition();
-int GetLoadMenuDefinition();
-void HoverSaveMenu(int x, int y);
-void ClickSaveMenu(int x, int y);
-void CancelSaveMenu();
 // Flow chart.
 void HoverChart(int x, int y);
 void ClickChart(int x, int y, int flag);

@@ -351,6 +351,16 @@ bool CheckSlotFile(int slot) {
   SaveImage image;
   return ValidSlot(slot) && ReadImage(SlotFileName(slot), true, &image);
 }
+bool ReadSlotTitle(int slot, char* title, size_t size) {
+  if (size == 0) return false;
+  title[0] = 0;
+  SaveImage image;
+  if (!ValidSlot(slot) || !ReadImage(SlotFileName(slot), true, &image)) return false;
+  const size_t n = std::min(size - 1, strnlen(image.Title, sizeof image.Title));
+  std::memcpy(title, image.Title, n);
+  title[n] = 0;
+  return true;
+}
 bool CheckQuickSaveFile() {
   SaveImage image;
   return ReadImage(kQuickSaveFile, false, &image);

@@ -26,6 +26,7 @@
 #include "screens/backlog.h"
 #include "screens/screen_tables.h"
 #include "script/mode_commands.h"
+#include "screens/save_menu.h"
 #include "script/movie_script.h"
 #include "script/script_position.h"
 #include "script/script_store.h"

@@ -6,7 +6,6 @@
 #include "screens/custom_menu.h"
 #include "screens/option_screen.h"
 #include "screens/process_menu.h"
-#include "screens/save_menu.h"
 #include "screens/screen_definition.h"
 #include "screens/sound_dialogs.h"
 #include "screens/system_menu.h"
@@ -22,16 +21,12 @@ void FreeBacklog() {}
 void ScrollBacklog(int) {}
 void DrawCustomMenu() {}
 void DrawProcessMenu() {}
-void DrawSaveMenu() {}
-void FreeSaveMenu() {}
 void DrawOptionScreen() {}
 void FreeOptionImages() {}
 void RefreshFileListWindow() {}
 void FreeChangeMenu() {}
 void ApplyWindowColor() {}
-void SetSaveMenuFontColor(int, int, int) {}
 void RequestOptionScreen(int) {}
-void SetupSaveMenu(int, int) {}
 bool LoadProcessMenuDefinition(int) { return true; }
 bool LoadSystemMenuDefinition(int) { return true; }
 bool AnimateSystemMenu() { return true; }
