@@ -50,6 +50,7 @@ const std::string kDashCaption = [] {
 
 struct Buffers {
   std::vector<uint8_t> strip, colour, captions, label, parts, parts_mask, header_mask;
+  int width = 0, height = 0;  // the screen they were made for
 };
 Buffers g_buffers;
 
@@ -325,7 +326,9 @@ void DrawCaption(int row, const SaveMenuItem& it) {
 namespace {
 void AllocateBuffers() {
   Buffers& b = g_buffers;
-  if (b.strip.empty()) {
+  if (b.strip.empty() || b.width != ScreenWidth || b.height != ScreenHeight) {
+    b.width = ScreenWidth;
+    b.height = ScreenHeight;
     b.strip.assign(size_t(kStripPixels) * 3, 0);
     b.colour.assign(kColourLayerBytes, 0);
     b.captions.assign(size_t(CaptionPlaneRows()) * kLayerStride, 0);
@@ -358,7 +361,7 @@ void FreeSaveMenu() {
 SaveMenuBuffers GetSaveMenuBuffers() {
   Buffers& b = g_buffers;
   auto at = [](std::vector<uint8_t>& v) { return v.empty() ? nullptr : v.data(); };
-  return {at(b.colour), at(b.label), at(b.captions), at(b.strip)};
+  return {at(b.colour), at(b.label), at(b.captions), at(b.strip), at(b.parts), at(b.parts_mask)};
 }
 
 int GetSaveMenuDefinition() { return SaveMenu.SaveBlock; }

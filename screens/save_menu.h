@@ -48,12 +48,14 @@ int GetSaveMenuFontColorG();
 int GetSaveMenuFontColorB();
 
 // The screen's buffers, for tests: the 880 x 128 colour layer, the label mask (880 x 256),
-// the caption rows (880 x screen height) and the colour strip (576 pixels); 3 bytes a
-// pixel, null before set-up.
+// the caption rows (880 x screen height), the colour strip (576 pixels) and the parts
+// picture with its mask (screen size); 3 bytes a pixel, null before set-up.
 struct SaveMenuBuffers {
   uint8_t* colour_layer;
   uint8_t* label_mask;
   uint8_t* captions;
   uint8_t* strip;
+  uint8_t* parts;
+  uint8_t* parts_mask;
 };
 SaveMenuBuffers GetSaveMenuBuffers();
