@@ -23,47 +23,6 @@ constexpr const char* kExit = "904 730";
 constexpr const char* kYes = "379 405";
 constexpr const char* kNo = "640 405";
 
-// The largest difference of a channel between two frames; -1 when their sizes differ.
-int MaxDifference(const FramePicture& a, const FramePicture& b) {
-  if (a.w != b.w || a.h != b.h || a.rgba.empty()) return -1;
-  int most = 0;
-  for (size_t i = 0; i < a.rgba.size(); ++i) most = std::max(most, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
-  return most;
-}
-
-// The smallest difference between `want` and the frames of turns [from, to].
-int ClosestFrame(const std::string& dir, int from, int to, const FramePicture& want) {
-  int best = 256;
-  for (int t = from; t <= to; ++t) {
-    const int d = MaxDifference(ReadTurnFrame(dir, t), want);
-    if (d >= 0) best = std::min(best, d);
-  }
-  return best;
-}
-
-// The packed demo with its own system script 0 (straight into the story) and its story
-// without the background changes and screen effects before the message window: the page
-// the tests save on comes soon and at a turn that the rest of the demo does not move.
-void CopySaveDemo(const std::string& to) {
-  CopyDemoGame(to);
-  TempDir src, out;
-  const std::string demo = std::string(VNRT_SOURCE_DIR) + "/demo";
-  std::filesystem::create_directories(src / "scripts/system");
-  std::filesystem::create_directories(src / "scripts/story");
-  std::filesystem::copy_file(demo + "/system.txt", src / "system.txt");
-  std::filesystem::copy_file(demo + "/scripts/system/0001.txt", src / "scripts/system/0001.txt");
-  WriteTextFile(src / "scripts/system/0000.txt", "%SetTitle(\"夢見る街の物語\");\n%LoadAdvScript(0);\n");
-  const std::string story = ReadTextFile(demo + "/scripts/story/0000.txt");
-  const size_t cut = story.find("The backgrounds change on their own"), kept = story.find("The message window:");
-  ASSERT_NE(cut, std::string::npos);
-  ASSERT_NE(kept, std::string::npos);
-  WriteTextFile(src / "scripts/story/0000.txt", story.substr(0, cut) + story.substr(kept));
-  PackFixture(src.path(), out.path());
-  for (const char* archive : {"data02.odn", "data03.odn"})
-    std::filesystem::copy_file(out / archive, std::string(to) + "/" + archive,
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
 ProgramResult RunGame(const std::string& game, const std::string& input_file, const std::string& input,
                   std::vector<std::string> extra) {
   WriteTextFile(input_file, input);
@@ -101,7 +60,7 @@ TEST(E2eSaves, QuickSaveThenANewStartAndTheQuickLoadGiveThePageBack) {
   const FramePicture before = ReadTurnFrame(dir / "before", 200);
   // The page again; the background comes back through the fade from black, so its blend
   // at full level may stay one step below where the first run's came from above.
-  EXPECT_LE(ClosestFrame(dir / "after", 290, 320, before), 1);
+  EXPECT_LE(ClosestTurnFrame(dir / "after", 290, 320, before), 1);
   // The music plays again after the load.
   SF_INFO info{};
   SNDFILE* f = sf_open((dir / "heard.wav").c_str(), SFM_READ, &info);
@@ -126,9 +85,9 @@ TEST(E2eSaves, EscapeAsksNoGivesThePageBackAndYesEndsTheGame) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(LastLine(r.out), "vnrt-run: game ended after 245 turns");
   const FramePicture page = ReadTurnFrame(dir / "f", 200);
-  EXPECT_GT(MaxDifference(page, ReadTurnFrame(dir / "f", 210)), 100);  // the box is up
+  EXPECT_GT(MaxFrameDifference(page, ReadTurnFrame(dir / "f", 210)), 100);  // the box is up
   // The page again (the wait icon in some phase of its loop).
-  EXPECT_LE(ClosestFrame(dir / "f", 216, 239, page), 1);
+  EXPECT_LE(ClosestTurnFrame(dir / "f", 216, 239, page), 1);
 }
 
 TEST(E2eSaves, ExitAsksAndYesGoesBackToTheTitle) {
@@ -142,7 +101,7 @@ TEST(E2eSaves, ExitAsksAndYesGoesBackToTheTitle) {
   const FramePicture title = ReadTurnFrame(dir / "f", 300);
   const FramePicture page = ReadTurnFrame(dir / "f", 200);
   ASSERT_EQ(title.w, 1024);
-  EXPECT_GT(MaxDifference(title, page), 50);
+  EXPECT_GT(MaxFrameDifference(title, page), 50);
   const uint8_t* p = title.At(500, 700);
   const uint8_t* q = page.At(500, 700);
   EXPECT_NE(std::vector<uint8_t>(p, p + 3), std::vector<uint8_t>(q, q + 3));
