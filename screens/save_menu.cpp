@@ -367,14 +367,28 @@ SaveMenuBuffers GetSaveMenuBuffers() {
 int GetSaveMenuDefinition() { return SaveMenu.SaveBlock; }
 int GetLoadMenuDefinition() { return SaveMenu.LoadBlock; }
 
-bool LoadSaveMenuDefinition(int block, int opener_mode) {
+namespace {
+constexpr DefinitionTable kSaveMenuTable = MakeDefinitionTable(kSaveMenuKeywords);
+
+void TakeOpener(int opener_mode) {
   if (opener_mode < kModeOption || opener_mode == kModeChart || opener_mode == kModeCustomSelect ||
       opener_mode == kModeCustomMenu || opener_mode == kModeSystemMenu)
     SaveMenu.OpenerMode = opener_mode;
+}
+}  // namespace
+
+bool LoadSaveMenuDefinition(int block, int opener_mode) {
+  TakeOpener(opener_mode);
   SceneLockGuard lock;
   AllocateBuffers();
-  static constexpr DefinitionTable table = MakeDefinitionTable(kSaveMenuKeywords);
-  return RunDefinitionFile(kSaveMenuSpec, table, block) != DefinitionStatus::MissingFile;
+  return RunDefinitionFile(kSaveMenuSpec, kSaveMenuTable, block) != DefinitionStatus::MissingFile;
+}
+
+bool RunSaveMenuDefinitionBytes(const char* bytes, size_t size, int block, int opener_mode) {
+  TakeOpener(opener_mode);
+  SceneLockGuard lock;
+  AllocateBuffers();
+  return RunDefinitionBytes(kSaveMenuSpec, kSaveMenuTable, bytes, size, block);
 }
 
 void HoverSaveMenu(int x, int y) {

@@ -32,6 +32,9 @@ int GetLoadMenuDefinition();
 // Reads one block of data06.odn; an opener below 50 or 55, 63, 64, 67 becomes the mode to
 // give back. False when the archive is missing (the fatal missing-file error).
 bool LoadSaveMenuDefinition(int block, int opener_mode);
+// The same over an unmasked archive in memory (its byte at `size` readable); false when
+// the block has no entry.
+bool RunSaveMenuDefinitionBytes(const char* bytes, size_t size, int block, int opener_mode);
 // The mode-51/52 pointer handlers (under the scene lock).
 void HoverSaveMenu(int x, int y);
 void ClickSaveMenu(int x, int y);

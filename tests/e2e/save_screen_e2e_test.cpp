@@ -11,8 +11,8 @@
 #include "tests/test_util.h"
 
 namespace {
-// The demo at 1024 x 768 cut to its first page (complete from about turn 180 on), with
-// SAVE and LOAD on the bar and the two screens as blocks 8 and 9.
+// The demo at 1024 x 768 cut to its first page (complete from about turn 180 on): SAVE and
+// LOAD on the bar, and the two screens as blocks 8 and 9 of the test's own.
 constexpr const char* kSave = "616 730";
 constexpr const char* kLoad = "688 730";
 constexpr const char* kYes = "379 405";
@@ -30,11 +30,7 @@ std::string ScreenBlock(bool save) {
 }
 
 void CopyScreenDemo(const std::string& to) {
-  std::string bar = ReadTextFile(std::string(VNRT_SOURCE_DIR) + "/demo/definitions/0000.txt");
-  const size_t end = bar.rfind('$');
-  ASSERT_NE(end, std::string::npos);
-  bar.insert(end, "%SetWindowMenu_SAVE(584,720,64,20,0,421,0,445,1);\n%SetWindowMenu_LOAD(656,720,64,20,64,421,64,445,1);\n");
-  CopySaveDemo(to, "%SetSaveSysSetup(8,9);\n", {{0, bar}, {8, ScreenBlock(true)}, {9, ScreenBlock(false)}});
+  CopySaveDemo(to, "%SetSaveSysSetup(8,9);\n", {{8, ScreenBlock(true)}, {9, ScreenBlock(false)}});
 }
 
 ProgramResult RunGame(const std::string& game, const std::string& input_file, const std::string& input,
@@ -102,5 +98,28 @@ TEST(E2eSaveScreen, SaveIntoSlot3ThenItsPreviewAndItsLoadGiveThePageBack) {
   EXPECT_GT(changed, 50);
   // The page again once the load's fades have run.
   EXPECT_LE(ClosestTurnFrame(dir / "after", 300, 380, page), 1);
+}
+}  // namespace
+
+namespace {
+// The demo's own screens: SAVE opens page 1 of the save screen, its page button page 2
+// (slots 15 to 28, two digits each), a right click the page again.
+TEST(E2eSaveScreen, TheDemosSaveScreenTurnsToItsSecondPage) {
+  TempDir dir, game;
+  CopySaveDemo(game.path(), "%SetSaveSysSetup(8,9);\n");
+  const std::string input = Move(1, "10 10") + Click(201, kSave) + Click(206, "600 720") + "214 rclick 10 10\n";
+  ProgramResult r = RunGame(game.path(), dir / "in.txt", input,
+                            {"--turns", "222", "--frames", dir / "f", "--every", "1", "--from", "200"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const FramePicture page = ReadTurnFrame(dir / "f", 200), first = ReadTurnFrame(dir / "f", 205),
+                     second = ReadTurnFrame(dir / "f", 212);
+  EXPECT_GT(MaxFrameDifference(page, first), 100);
+  ASSERT_EQ(second.w, 1024);
+  // The tens digits stand left of the units only on the second page.
+  int changed = 0;
+  for (int y = 80; y < 640; ++y)
+    for (int x = 30; x < 46; ++x) changed += first.At(x, y)[0] != second.At(x, y)[0];
+  EXPECT_GT(changed, 100);
+  EXPECT_LE(ClosestTurnFrame(dir / "f", 216, 221, page), 1);
 }
 }  // namespace

@@ -58,6 +58,10 @@ put('window_definition', 'demo', b'\x00' + unmask(read('data06.odn')))
 put('window_definition', 'hand', b'\x01' + b'0000000000000000' b'00000000ffffffff'
     b'%SetWindowEx(1,2,3,4);\r\n%Window(0,10,20,300,100);$%Other(5);')
 put('screen_definition', 'demo', b'\x02\x01' + unmask(read('data06.odn')))
+put('save_menu_definition', 'hand', b'\x00\x40\x30' + b'0000000000000000' b'00000000ffffffff'
+    b'%SetSaveSysState(1,41,0,0,640,480,0,0,1);%SetLoadMenu(80,120,0,0);%SetLoadMenu(80,160,99,13);'
+    b'%SetLoadMenu(1,1,1,14);%ChangeMode(1,500,440,64,20,0,400);%SetPageButton(400,440,64,20,64,400,1,30);'
+    b'%CloseSaveSystem(580,440,48,20,128,400);%SetObject(0,0,64,24,0,0,87);%UpDataMenu(5,10,10,64,20,0,0);$')
 put('choice_definition', 'hand', b'\x00' + b'0000000000000000' b'00000000ffffffff'
     b'%SetSelectWindow(1,10,20,400,80,0,0);%SetRollWindow(1,10,20,400,80,0,100);'
     b'%SetReadedWindow(1,10,20,400,80,0,200);%SetMouseArea(10,20,400,80,1);%SetSelectFont(1,30,40);$')
