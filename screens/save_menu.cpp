@@ -132,7 +132,8 @@ void SetLoadMenu(const DefinitionArgs& a, DefinitionRun&) {
   it.SourceX = 400;
   it.SourceY = 0;
   it.Value = slot;
-  LayOutCaption(row, used ? title : kDashCaption.c_str(), kTitleBytes + 1 > kDashCaption.size() ? kTitleBytes + 1 : kDashCaption.size() + 1, !Narrow());
+  if (used) LayOutCaption(row, title, sizeof title, !Narrow());
+  else LayOutCaption(row, kDashCaption.c_str(), kDashCaption.size() + 1, !Narrow());
 }
 
 void UpDataMenu(const DefinitionArgs& a, DefinitionRun&) {
@@ -378,15 +379,15 @@ void TakeOpener(int opener_mode) {
 }  // namespace
 
 bool LoadSaveMenuDefinition(int block, int opener_mode) {
-  TakeOpener(opener_mode);
   SceneLockGuard lock;
+  TakeOpener(opener_mode);
   AllocateBuffers();
   return RunDefinitionFile(kSaveMenuSpec, kSaveMenuTable, block) != DefinitionStatus::MissingFile;
 }
 
 bool RunSaveMenuDefinitionBytes(const char* bytes, size_t size, int block, int opener_mode) {
-  TakeOpener(opener_mode);
   SceneLockGuard lock;
+  TakeOpener(opener_mode);
   AllocateBuffers();
   return RunDefinitionBytes(kSaveMenuSpec, kSaveMenuTable, bytes, size, block);
 }
