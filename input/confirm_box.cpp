@@ -13,6 +13,7 @@
 #include "input/disc_folder.h"
 #include "input/pointer_input.h"
 #include "input/save_files.h"
+#include "screens/save_menu.h"
 #include "media/background_sounds.h"
 #include "media/file_movie.h"
 #include "media/jpeg_movie.h"

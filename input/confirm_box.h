@@ -35,9 +35,5 @@ void SetMenubarFlag(int value);
 void RememberExploreFolder(const char* folder);
 // Bounded copy into a 256-byte name buffer; always terminated.
 void CopyString256(char* destination, const char* source);
-
-// The save screen's actions behind kinds 13 and 14.
-void SaveToSlotFromMenu(int row);
-void LoadFromSlotFromMenu(int row);
 // Composes the screen of a mode into FrameBuffer with its row's composer.
 void ComposeFrameOfMode(int32_t mode);

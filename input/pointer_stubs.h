@@ -4,18 +4,10 @@
 #pragma once
 #include <cstdint>
 
-
 // Change menu: its hover, and a click it may take (true: taken).
 void HoverChangeMenu(int x, int y);
 bool ClickChangeMenu(int x, int y);
 
-// Save and load screen.
-bool LoadSaveMenuDefinition(int block, int opener_mode);
-int GetSaveMenuDefinition();
-int GetLoadMenuDefinition();
-void HoverSaveMenu(int x, int y);
-void ClickSaveMenu(int x, int y);
-void CancelSaveMenu();
 // Flow chart.
 void HoverChart(int x, int y);
 void ClickChart(int x, int y, int flag);

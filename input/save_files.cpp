@@ -352,6 +352,16 @@ bool CheckSlotFile(int slot) {
   SaveImage image;
   return ValidSlot(slot) && ReadImage(SlotFileName(slot), true, &image);
 }
+bool ReadSlotTitle(int slot, char* title, size_t size) {
+  if (size == 0) return false;
+  title[0] = 0;
+  SaveImage image;
+  if (!ValidSlot(slot) || !ReadImage(SlotFileName(slot), true, &image)) return false;
+  const size_t n = std::min(size - 1, strnlen(image.Title, sizeof image.Title));
+  std::memcpy(title, image.Title, n);
+  title[n] = 0;
+  return true;
+}
 bool CheckQuickSaveFile() {
   SaveImage image;
   return ReadImage(kQuickSaveFile, false, &image);
@@ -653,8 +663,14 @@ void BuildSlotLabel(int slot, uint8_t* colour, uint8_t* mask, size_t layer_bytes
   {
     SceneLockGuard lock;
     if (colour) {
+      // The colour, then the filled part copied onto the rest in doubling steps.
       const size_t n = std::min(size_t(ScreenWidth) * 128 * 3, layer_bytes) / 3;
-      for (size_t i = 0; i < n; ++i) std::memcpy(colour + i * 3, SaveMenuFontColor, 3);
+      if (n > 0) std::memcpy(colour, SaveMenuFontColor, 3);
+      for (size_t done = 1; done < n;) {
+        const size_t step = std::min(done, n - done);
+        std::memcpy(colour + done * 3, colour, step * 3);
+        done += step;
+      }
     }
     if (mask && !text.empty()) {
       std::vector<char> buffer(text.begin(), text.end());

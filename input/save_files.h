@@ -26,6 +26,9 @@ bool LoadGameFromFile(const std::string& path);
 // The checks of a load without the load: true when the file would be taken.
 bool CheckSlotFile(int slot);
 bool CheckQuickSaveFile();
+// The title of a slot file that a load would take, cut to `size` bytes with its zero;
+// false (and "") for any other file.
+bool ReadSlotTitle(int slot, char* title, size_t size);
 // The restore of a checked image (quick: the quick load's differences).
 void RestoreSaveImage(SaveImage& image, bool quick);
 

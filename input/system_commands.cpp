@@ -28,6 +28,7 @@
 #include "screens/screen_tables.h"
 #include "screens/sound_dialogs.h"
 #include "script/mode_commands.h"
+#include "screens/save_menu.h"
 #include "script/movie_script.h"
 #include "script/script_position.h"
 #include "script/script_store.h"

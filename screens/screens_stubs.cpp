@@ -4,7 +4,6 @@
 #include "screens/chart.h"
 #include "screens/custom_menu.h"
 #include "screens/process_menu.h"
-#include "screens/save_menu.h"
 #include "screens/screen_definition.h"
 #include "screens/sound_dialogs.h"
 #include "screens/system_menu.h"
@@ -16,11 +15,7 @@ bool LoadCustomMenuDefinition(int) { return true; }
 void DrawSystemMenu() {}
 void DrawCustomMenu() {}
 void DrawProcessMenu() {}
-void DrawSaveMenu() {}
-void FreeSaveMenu() {}
 void FreeChangeMenu() {}
-void SetSaveMenuFontColor(int, int, int) {}
-void SetupSaveMenu(int, int) {}
 bool LoadProcessMenuDefinition(int) { return true; }
 bool LoadSystemMenuDefinition(int) { return true; }
 bool AnimateSystemMenu() { return true; }

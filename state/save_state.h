@@ -34,3 +34,21 @@ inline uint8_t* ConfirmBoxPicture = nullptr;
 inline uint8_t* ConfirmBoxPlainCopy = nullptr;
 // The save screen's text colour (blue, green, red).
 inline uint8_t SaveMenuFontColor[3] = {255, 255, 255};
+
+// The save and load screen: its items, as the definition blocks set them.
+struct SaveMenuItem {
+  int32_t X, Y, Width, Height, SourceX, SourceY;
+  int32_t Spare[2];
+  int32_t Kind, Value;
+};
+static_assert(sizeof(SaveMenuItem) == 40);
+constexpr int kSaveMenuItemCount = 128;
+inline SaveMenuItem SaveMenuItems[kSaveMenuItemCount] = {};
+struct SaveMenuRecord {
+  int32_t SaveBlock;
+  int32_t LoadBlock;
+  uint8_t SetUp;
+  int32_t OpenerMode;   // the mode the screen gives back
+  int32_t HoveredItem;  // -1 none
+};
+inline SaveMenuRecord SaveMenu{0, 0, 0, 0, -1};

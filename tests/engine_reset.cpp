@@ -76,7 +76,7 @@ class StartValues {
          JumpTargetScript, OptionReturn, ConfirmBoxKind, ConfirmBoxReturnMode);
     // Saves, the confirmation box and the load fades.
     Keep(ButtonList, AnimeObject, SlotTimeTable, SaveReservedWord, BlinkReserved, LoadTargetSlot,
-         MenubarTitleEntry, ConfirmBox, SaveMenuFontColor);
+         MenubarTitleEntry, ConfirmBox, SaveMenuFontColor, SaveMenuItems, SaveMenu);
     // Sound.
     Keep(CurrentBgmNo, RandomSeList, LastVoice, BackgroundSoundSlots, SoundLines);
     // Screen effects, the slideshow and timed choices.

@@ -19,28 +19,6 @@ void CopyDemoGame(const std::string& to) {
   std::filesystem::remove(to + "/data/Flag.odn");
 }
 
-void CopyDemoAtItsFirstPage(const std::string& to) {
-  CopyDemoGame(to);
-  TempDir src, out;
-  const std::string demo = std::string(VNRT_SOURCE_DIR) + "/demo";
-  std::filesystem::create_directories(src / "scripts/system");
-  std::filesystem::create_directories(src / "scripts/story");
-  std::filesystem::copy_file(demo + "/system.txt", src / "system.txt");
-  for (const auto& e : std::filesystem::directory_iterator(demo + "/scripts/system"))
-    std::filesystem::copy_file(e.path(), src / ("scripts/system/" + e.path().filename().string()));
-  WriteTextFile(src / "scripts/system/0000.txt", "%SetTitle(\"夢見る街の物語\");\n%LoadAdvScript(0);\n");
-  const std::string story = ReadTextFile(demo + "/scripts/story/0000.txt");
-  const size_t cut = story.find("The backgrounds change on their own"), kept = story.find("The message window:");
-  if (cut == std::string::npos || kept == std::string::npos || kept < cut) throw std::runtime_error("demo story moved");
-  WriteTextFile(src / "scripts/story/0000.txt", story.substr(0, cut) + story.substr(kept));
-  for (const auto& e : std::filesystem::directory_iterator(demo + "/scripts/story"))
-    if (e.path().filename() != "0000.txt")
-      std::filesystem::copy_file(e.path(), src / ("scripts/story/" + e.path().filename().string()));
-  PackFixture(src.path(), out.path());
-  for (const char* archive : {"data02.odn", "data03.odn"})
-    std::filesystem::copy_file(out / archive, to + "/" + archive, std::filesystem::copy_options::overwrite_existing);
-}
-
 TempDir::TempDir() {
   char tmpl[] = "/tmp/vnrt-test-XXXXXX";
   char* p = mkdtemp(tmpl);

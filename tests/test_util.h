@@ -33,11 +33,7 @@ class ScopedWorkingFolder {
 // A private copy of the built demo game at `to`, without the read marks a played copy keeps.
 // Tests never run the shared folder itself: a run writes its data folder while others copy it.
 void CopyDemoGame(const std::string& to);
-// The demo copied with its own system script 0 (straight into the story, no title menu)
-// and its story without the background changes and screen effects before the message
-// window: the first page stands complete from about turn 180 on, at a turn that the rest
-// of the demo does not move.
-void CopyDemoAtItsFirstPage(const std::string& to);
+
 // Scripted input that picks "start" on the demo's title menu: the pointer moved onto the
 // button, a click, then the pointer moved to (500, 600), where the demo tests click on.
 inline constexpr const char* kDemoStartInput = "30 move 512 420\n31 click 512 420\n32 move 500 600\n";

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/png_io.h"
+#include "tests/test_util.h"
 
 std::string LastLine(const std::string& out) {
   std::string t = out;
@@ -73,4 +75,56 @@ std::vector<uint8_t> ReadTurnFrameRgb(const std::string& dir, int turn, int w, i
   rgb.reserve(size_t(f.w) * size_t(f.h) * 3);
   for (size_t i = 0; i < f.rgba.size(); i += 4) rgb.insert(rgb.end(), {f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]});
   return rgb;
+}
+
+int MaxFrameDifference(const FramePicture& a, const FramePicture& b) {
+  if (a.w != b.w || a.h != b.h || a.rgba.empty()) return -1;
+  int most = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) most = std::max(most, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+  return most;
+}
+
+int ClosestTurnFrame(const std::string& dir, int from, int to, const FramePicture& want) {
+  int best = 256;
+  for (int t = from; t <= to; ++t) {
+    const int d = MaxFrameDifference(ReadTurnFrame(dir, t), want);
+    if (d >= 0) best = std::min(best, d);
+  }
+  return best;
+}
+
+void CopyDemoAtItsFirstPage(const std::string& to, const std::string& system_lines,
+                  const std::vector<std::pair<int, std::string>>& definitions) {
+  CopyDemoGame(to);
+  TempDir src, out;
+  const std::string demo = std::string(VNRT_SOURCE_DIR) + "/demo";
+  std::filesystem::create_directories(src / "scripts/system");
+  std::filesystem::create_directories(src / "scripts/story");
+  std::filesystem::copy_file(demo + "/system.txt", src / "system.txt");
+  for (const auto& e : std::filesystem::directory_iterator(demo + "/scripts/system"))
+    std::filesystem::copy_file(e.path(), src / ("scripts/system/" + e.path().filename().string()));
+  for (const auto& e : std::filesystem::directory_iterator(demo + "/scripts/story"))
+    if (e.path().filename() != "0000.txt")
+      std::filesystem::copy_file(e.path(), src / ("scripts/story/" + e.path().filename().string()));
+  WriteTextFile(src / "scripts/system/0000.txt",
+                "%SetTitle(\"夢見る街の物語\");\n" + system_lines + "%LoadAdvScript(0);\n");
+  const std::string story = ReadTextFile(demo + "/scripts/story/0000.txt");
+  const size_t cut = story.find("The backgrounds change on their own"), kept = story.find("The message window:");
+  ASSERT_NE(cut, std::string::npos);
+  ASSERT_NE(kept, std::string::npos);
+  WriteTextFile(src / "scripts/story/0000.txt", story.substr(0, cut) + story.substr(kept));
+  std::vector<const char*> archives = {"data02.odn", "data03.odn"};
+  if (!definitions.empty()) {
+    std::filesystem::copy(demo + "/definitions", src / "definitions");
+    for (const auto& [block, text] : definitions) {
+      char name[32];
+      std::snprintf(name, sizeof name, "definitions/%04d.txt", block);
+      WriteTextFile(src / name, text);
+    }
+    archives.push_back("data06.odn");
+  }
+  PackFixture(src.path(), out.path());
+  for (const char* archive : archives)
+    std::filesystem::copy_file(out / archive, std::string(to) + "/" + archive,
+                               std::filesystem::copy_options::overwrite_existing);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The last line of a program's output, without its line end.
@@ -38,3 +39,16 @@ double WindowRms(const WavSound& s, int side, double from, double to);
 
 // Its red, green, blue bytes, rows top-down; empty unless the frame is w x h.
 std::vector<uint8_t> ReadTurnFrameRgb(const std::string& dir, int turn, int w, int h);
+
+// The largest difference of a channel between two frames; -1 when their sizes differ.
+int MaxFrameDifference(const FramePicture& a, const FramePicture& b);
+// The smallest difference between `want` and the frames of turns [from, to] in `dir`.
+int ClosestTurnFrame(const std::string& dir, int from, int to, const FramePicture& want);
+
+// The packed demo with its own system script 0 (straight into the story, after
+// `system_lines`, no title menu) and its story without the background changes and screen
+// effects before the message window: the first page stands complete from about turn 180
+// on, at a turn that the rest of the demo does not move. `definitions` (block number,
+// text) replace or join the demo's.
+void CopyDemoAtItsFirstPage(const std::string& to, const std::string& system_lines = "",
+                  const std::vector<std::pair<int, std::string>>& definitions = {});

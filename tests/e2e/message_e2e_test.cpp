@@ -52,7 +52,7 @@ TEST(MsgE2e, APageInTheCustomWindow) {
   auto white = [](const uint8_t* p) { return Near(p, 255, 255, 255, 3); };
   EXPECT_GT(page1.Count(78, 610, 260, 646, white), 40);
   EXPECT_GT(page1.Count(78, 646, 200, 678, white), 20);
-  EXPECT_EQ(page1.Count(78, 690, 720, 750, white), 0);  // the bar's buttons start at x 728
+  EXPECT_EQ(page1.Count(78, 690, 580, 750, white), 0);  // the bar's buttons start at x 584
   // The window band (picture 40) under the text, the name picture at the layout's place
   // and the page-wait icon of the definition.
   EXPECT_FALSE(Near(page1.At(600, 700), 255, 255, 255, 40));

@@ -156,7 +156,7 @@ TEST_F(OptionE2e, WithoutSetOptionSetupTheCommandDoesNothing) {
 TEST(OptionDemoE2e, TheWindowsOptionButtonOpensTheScreen) {
   TempDir game, frames, work;
   CopyDemoAtItsFirstPage(game.path());
-  WriteTextFile(work / "input.txt", "199 move 672 732\n200 click 672 732\n249 move 935 710\n250 click 935 710\n");
+  WriteTextFile(work / "input.txt", "199 move 560 732\n200 click 560 732\n249 move 935 710\n250 click 935 710\n");
   auto r = RunProgram({VNRT_RUN_PATH, "--turns", "300", "--input", work / "input.txt", "--frames", frames.path(),
                        "--every", "10", game.path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -23,24 +23,6 @@ constexpr const char* kExit = "904 730";
 constexpr const char* kYes = "379 405";
 constexpr const char* kNo = "640 405";
 
-// The largest difference of a channel between two frames; -1 when their sizes differ.
-int MaxDifference(const FramePicture& a, const FramePicture& b) {
-  if (a.w != b.w || a.h != b.h || a.rgba.empty()) return -1;
-  int most = 0;
-  for (size_t i = 0; i < a.rgba.size(); ++i) most = std::max(most, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
-  return most;
-}
-
-// The smallest difference between `want` and the frames of turns [from, to].
-int ClosestFrame(const std::string& dir, int from, int to, const FramePicture& want) {
-  int best = 256;
-  for (int t = from; t <= to; ++t) {
-    const int d = MaxDifference(ReadTurnFrame(dir, t), want);
-    if (d >= 0) best = std::min(best, d);
-  }
-  return best;
-}
-
 ProgramResult RunGame(const std::string& game, const std::string& input_file, const std::string& input,
                   std::vector<std::string> extra) {
   WriteTextFile(input_file, input);
@@ -78,7 +60,7 @@ TEST(E2eSaves, QuickSaveThenANewStartAndTheQuickLoadGiveThePageBack) {
   const FramePicture before = ReadTurnFrame(dir / "before", 200);
   // The page again; the background comes back through the fade from black, so its blend
   // at full level may stay one step below where the first run's came from above.
-  EXPECT_LE(ClosestFrame(dir / "after", 300, 380, before), 1);
+  EXPECT_LE(ClosestTurnFrame(dir / "after", 300, 380, before), 1);
   // The music plays again after the load.
   SF_INFO info{};
   SNDFILE* f = sf_open((dir / "heard.wav").c_str(), SFM_READ, &info);
@@ -103,9 +85,9 @@ TEST(E2eSaves, EscapeAsksNoGivesThePageBackAndYesEndsTheGame) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(LastLine(r.out), "vnrt-run: game ended after 245 turns");
   const FramePicture page = ReadTurnFrame(dir / "f", 200);
-  EXPECT_GT(MaxDifference(page, ReadTurnFrame(dir / "f", 210)), 100);  // the box is up
+  EXPECT_GT(MaxFrameDifference(page, ReadTurnFrame(dir / "f", 210)), 100);  // the box is up
   // The page again (the wait icon in some phase of its loop).
-  EXPECT_LE(ClosestFrame(dir / "f", 216, 239, page), 1);
+  EXPECT_LE(ClosestTurnFrame(dir / "f", 216, 239, page), 1);
 }
 
 TEST(E2eSaves, ExitAsksAndYesGoesBackToTheTitle) {
@@ -119,7 +101,7 @@ TEST(E2eSaves, ExitAsksAndYesGoesBackToTheTitle) {
   const FramePicture title = ReadTurnFrame(dir / "f", 300);
   const FramePicture page = ReadTurnFrame(dir / "f", 200);
   ASSERT_EQ(title.w, 1024);
-  EXPECT_GT(MaxDifference(title, page), 50);
+  EXPECT_GT(MaxFrameDifference(title, page), 50);
   const uint8_t* p = title.At(500, 700);
   const uint8_t* q = page.At(500, 700);
   EXPECT_NE(std::vector<uint8_t>(p, p + 3), std::vector<uint8_t>(q, q + 3));

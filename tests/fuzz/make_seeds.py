@@ -64,6 +64,10 @@ put('option_definition', 'hand', b'\x00\x07' + b'0000000000000000' b'00000000fff
     b'%SetCVVolume(50,10,10,20,0,0,5,0,2,9);%SetWindowColor_R(10,100,8,8,0,0);'
     b'%SetWindowSample(10,200,64,32,0,0);%SetPopUp(0,1,2,300,40,0,0);%SetLogMode(1,2,3,4,0,0,7,8,1);'
     b'%SetCvSystem_Parts(0,0,0,0,0,0,0,0,20);%SetCvSystem_Volume(1,1,1,1,0,0,1,9);%SetReturn(600,400,30,30,0,0,3);$')
+put('save_menu_definition', 'hand', b'\x00\x40\x30' + b'0000000000000000' b'00000000ffffffff'
+    b'%SetSaveSysState(1,41,0,0,640,480,0,0,1);%SetLoadMenu(80,120,0,0);%SetLoadMenu(80,160,99,13);'
+    b'%SetLoadMenu(1,1,1,14);%ChangeMode(1,500,440,64,20,0,400);%SetPageButton(400,440,64,20,64,400,1,30);'
+    b'%CloseSaveSystem(580,440,48,20,128,400);%SetObject(0,0,64,24,0,0,87);%UpDataMenu(5,10,10,64,20,0,0);$')
 put('choice_definition', 'hand', b'\x00' + b'0000000000000000' b'00000000ffffffff'
     b'%SetSelectWindow(1,10,20,400,80,0,0);%SetRollWindow(1,10,20,400,80,0,100);'
     b'%SetReadedWindow(1,10,20,400,80,0,200);%SetMouseArea(10,20,400,80,1);%SetSelectFont(1,30,40);$')

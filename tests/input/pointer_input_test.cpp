@@ -254,11 +254,13 @@ TEST_F(InpPointer, BarButtonsOnACompletePage) {
   EXPECT_EQ(AutoFlag, 0);
   EXPECT_EQ(ClickWaitCount, 0);
   SkipFlag = 0;
-  // SAVE opens the save screen; the stand-in screen gives the page back on a click.
+  // SAVE opens the save screen (this game has no screen blocks: the missing-file error);
+  // its right click gives the page back.
   ClickWaitCount = 1;
   OnLeftClick(410, 470);
   EXPECT_EQ(GameMode, 51);
-  OnLeftClick(410, 470);
+  QuitRequested = 0;
+  OnRightClick(410, 470);
   EXPECT_EQ(GameMode, 0);
   // The side-menu lock toggles its last field (raw coordinates).
   OnLeftClick(15, 15);
