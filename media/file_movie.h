@@ -26,7 +26,9 @@ void SetWindowMovieVolume(int level);
 void ReleaseWindowMovie();
 // The option screen's preview: true while a window movie is loaded.
 bool HasWindowMovie();
-// True once the movie of the watch thread has ended.
+// One poll, without waiting, of the movie playing: true once it has ended.
 bool WatchMovieThread();
+// The file movie reached its end (a looping one starts again instead).
+bool FileMovieEnded();
 // The movie state after polling the window movie.
 int32_t PollWindowMovie(int32_t state);

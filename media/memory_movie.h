@@ -15,3 +15,15 @@ void RunMemoryMovie();
 void StopMovieWatch();
 // Releases only the graph builder.
 void ReleaseMemoryMovieGraph();
+
+// Loaders of the memory movie (the Start... calls use them). A failed load leaves no movie.
+bool LoadWmvFileMovie(const char* path);
+bool LoadArchiveMpegMovie(const char* archive, int entry);
+// 1 when the movie ended and was torn down (also when none exists), else 0; a looping
+// movie starts again.
+int PollMemoryMovieEvent(bool loop);
+void TearDownMemoryMovie();
+// The watch thread's routine.
+void WatchMovieThreadLoop();
+// Logic turn: every movie frame and sound due by now is delivered.
+void PumpMovies();

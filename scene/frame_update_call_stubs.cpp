@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/baked_objects.h"
-#include "media/file_movie.h"
 #include "scene/anime_slots.h"
 #include "scene/characters.h"
 #include "screens/change_menu.h"
@@ -15,7 +14,3 @@ void ClearBackgroundVariant() {}
 int SelectBackgroundVariant(int) { return -1; }
 bool StepSystemMenuFade() { return true; }
 bool TickAnimeObjects() { return true; }
-void SetMovieCopyMode(int) {}
-void ReleaseFileMovie() {}
-bool WatchMovieThread() { return false; }
-int32_t PollWindowMovie(int32_t state) { return state; }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "media/background_sounds.h"
+#include "media/file_movie.h"
+#include "media/memory_movie.h"
 #include "media/sound_lines.h"
 #include "platform/presenter.h"
 #include "platform/system.h"
@@ -59,7 +61,7 @@ class StartValues {
          RandomPickList, RandomPickCount, AdvSetActive, CallFrame);
     // Movies.
     Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime, LastMoviePath, RandmizeHistory,
-         LastMovieSegment, DisplayRestorePending);
+         LastMovieSegment, DisplayRestorePending, MovieWatchState);
     // The display.
     Keep(WindowedRect, WindowedWidth, MouseScale, StretchedFullScreen, DesktopAspect4x3, DesktopSize,
          ModeSwitching, KeyUpLatch, PresenterState);
@@ -108,6 +110,9 @@ const StartValues kStartValues;
 
 void ResetEngineForTest() {
   for (int line = 0; line < kSoundLineCount; ++line) StopSoundLine(line);
+  StopMovieWatch();
+  ReleaseFileMovie();
+  ReleaseWindowMovie();
   ReleaseBackgroundSounds();
   FreeCharacterLayers();
   FreeBaseFaceCharacters();

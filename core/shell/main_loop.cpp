@@ -12,6 +12,7 @@
 #include "core/shell/window_events.h"
 #include "input/pointer_input.h"
 #include "media/file_movie.h"
+#include "media/memory_movie.h"
 #include "platform/clock.h"
 #include "platform/presenter.h"
 #include "platform/window.h"
@@ -140,6 +141,7 @@ bool RunLogicTurn() {
         MinimizeGameWindow();
       }
     }
+    PumpMovies();
     UpdateScene();
     if (EffectsSimple == 1) SkipTransition();
     if ((GameMode == kModeStory || GameMode == kModeReplay) && CtrlHeld())

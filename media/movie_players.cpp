@@ -1,0 +1,422 @@
+// The movie players: the file movie (into the movie texture or, in copy mode, the
+// background), the window player, the memory movies of the movie archives and whole
+// Windows Media files, and the watch that ends or rewinds them. Frames and sound are
+// delivered by the logic turn (PumpMovies) on the engine's clock, so a run on the
+// virtual clock repeats exactly.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "core/picture_presenter.h"
+#include "core/scene_lock.h"
+#include "media/file_movie.h"
+#include "media/memory_movie.h"
+#include "media/movie_archive.h"
+#include "media/stream_input.h"
+#include "media/texture_renderer.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/movie_decoder.h"
+#include "platform/presenter.h"
+#include "state/atomic.h"
+#include "state/game_state.h"
+#include "state/system_info.h"
+
+namespace {
+// Graph events.
+constexpr int kEventComplete = 1;
+
+// One playing movie: the decoder, its sound and the renderer it feeds.
+struct Player {
+  std::unique_ptr<MovieDecoder> decoder;
+  SoundBufferRef sound;
+  CTextureRenderer renderer;
+  bool running = false;
+  uint32_t start_ms = 0;
+  uint32_t paused_ms = 0;   // elapsed time kept while stopped
+  bool pending = false;     // a decoded frame waits for its time
+  bool complete = false;    // the end was reached this run
+  int events = 0;           // EC_COMPLETE events not yet taken
+  int32_t volume = 0;
+
+  bool Exists() const { return decoder != nullptr; }
+
+  void Load(std::unique_ptr<MovieDecoder> d) {
+    *this = Player();
+    decoder = std::move(d);
+    const auto& pcm = decoder->Audio();
+    if (!pcm.empty()) {
+      sound = CreateSoundBuffer(2, uint32_t(std::min<size_t>(pcm.size() * 2, kSoundBufferMaxBytes)));
+      if (sound) {
+        uint32_t bytes = 0;
+        uint8_t* p = sound->Lock(&bytes);
+        StoreSoundBytes(p, pcm.data(), bytes & ~3u);
+        sound->Unlock();
+      }
+    }
+  }
+
+  void Run(uint32_t now) {
+    if (!Exists() || running) return;
+    running = true;
+    start_ms = now - paused_ms;
+    if (sound) {
+      sound->SetVolume(volume);
+      sound->Play(false);
+    }
+  }
+  void Stop(uint32_t now) {
+    if (!running) return;
+    paused_ms = now - start_ms;
+    running = false;
+    if (sound) sound->Stop();
+  }
+  void Rewind(uint32_t now) {
+    if (!Exists()) return;
+    decoder->Rewind();
+    pending = false;
+    complete = false;
+    start_ms = now;
+    paused_ms = 0;
+    if (sound) {
+      sound->SetPosition(0);
+      if (running) sound->Play(false);
+    }
+  }
+  void SetVolume(int32_t v) {
+    volume = std::clamp(v, kVolumeMin, kVolumeMax);
+    if (sound) sound->SetVolume(volume);
+  }
+
+  // The output size the frames need now.
+  void ChooseOutputSize() {
+    if (!decoder->HasVideo()) return;
+    int w = decoder->Width(), h = decoder->Height();
+    if (MovieWatchState.CopyMode) {
+      w = ScreenWidth;
+      h = ScreenHeight;
+    } else if (w > kMovieTextureWidth || h > kMovieTextureHeight) {
+      w = 320;
+      h = 240;
+    }
+    decoder->SetOutputSize(w, h);
+  }
+
+  void Render() {
+    MovieMediaType type;
+    type.width = decoder->OutputWidth();
+    type.height = decoder->OutputHeight();
+    if (renderer.Width() != type.width || renderer.Height() != type.height || renderer.Surface().bytes.empty())
+      renderer.SetMediaType(type, kTextureFormatA8R8G8B8, true);
+    renderer.DoRenderSample(decoder->Frame(), size_t(decoder->OutputStride()) * decoder->OutputHeight());
+  }
+
+  // Every frame due by `now` is delivered; the last one stays shown.
+  void Pump(uint32_t now) {
+    if (!running || complete) return;
+    const int64_t elapsed = int64_t(int32_t(now - start_ms));
+    if (decoder->HasVideo()) {
+      ChooseOutputSize();
+      for (;;) {
+        if (!pending) {
+          if (!decoder->NextFrame()) break;
+          pending = true;
+        }
+        if (decoder->FrameTimeMs() > elapsed) break;
+        Render();
+        pending = false;
+      }
+    }
+    if (!pending && elapsed >= decoder->DurationMs()) {
+      complete = true;
+      ++events;
+    }
+  }
+
+  void Release() {
+    if (sound) sound->Stop();
+    *this = Player();
+  }
+};
+
+// One lock guards the players between the logic thread and the watch thread.
+std::recursive_mutex g_lock;
+Player g_file;
+Player g_window;
+Player g_memory;
+int32_t g_window_x = 0, g_window_y = 0;
+std::thread g_watch;
+// The watch ends with the program at the latest.
+struct WatchJoiner {
+  ~WatchJoiner() {
+    AtomicStore(MovieWatchState.Running, uint8_t(0));
+    if (g_watch.joinable()) g_watch.join();
+  }
+} g_watch_joiner;
+
+std::unique_ptr<MovieDecoder> OpenMovieFile(const std::string& path, const std::string& container) {
+  auto bytes = std::make_shared<std::vector<uint8_t>>();
+  if (!ReadWholeFile(path, bytes.get())) {
+    std::fprintf(stderr, "movie %s: cannot be read\n", path.c_str());
+    return nullptr;
+  }
+  auto d = MovieDecoder::Open(MemoryMovieSource(bytes), container);
+  if (!d) std::fprintf(stderr, "movie %s: no playable movie\n", path.c_str());
+  return d;
+}
+
+int32_t MovieVolumeFromLevel(int level) { return level < 0 ? kVolumeMin : level * 150 - 3000; }
+
+void JoinEndedWatch() {
+  if (g_watch.joinable() && !AtomicLoad(MovieWatchState.Running)) g_watch.join();
+}
+
+void StartWatchThread() {
+  JoinEndedWatch();
+  AtomicStore(MovieWatchState.Running, uint8_t(1));
+  if (!g_watch.joinable()) g_watch = std::thread([] { WatchMovieThreadLoop(); });
+}
+}  // namespace
+
+// ---- The file movie ----
+
+int32_t LoadFileMovie(const char* path, int columns, int rows, int loop) {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  MovieWatchState.ClearRows = rows;
+  MovieWatchState.ClearColumns = columns;
+  g_file.Release();
+  auto d = OpenMovieFile(path ? path : "", "");
+  if (!d) return E_FAIL;
+  g_file.Load(std::move(d));
+  MovieWatchState.Loop = uint8_t(loop != 0);
+  return S_OK;
+}
+
+bool RunFileMovie() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_file.Run(NowMs());
+  if (MovieWatchState.CopyMode) {
+    g_file.Rewind(NowMs());
+    WatchMovieThread();
+  }
+  return true;
+}
+
+void SetFileMovieVolume(int level) {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_file.SetVolume(MovieVolumeFromLevel(level));
+}
+
+void ReleaseFileMovie() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_file.Release();
+}
+
+void StopFileMovie() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_file.Release();
+  if (MovieWatchState.CopyMode) return;
+  // The clear rectangle, clamped to the texture.
+  const int rows = std::clamp(MovieWatchState.ClearRows, 0, kMovieTextureHeight);
+  const int cols = std::clamp(MovieWatchState.ClearColumns, 0, kMovieTextureWidth);
+  static const std::vector<uint8_t> zero(size_t(kMovieTextureWidth) * 4, 0);
+  if (rows > 0 && cols > 0) UpdateMovieTexture(zero.data(), cols, rows, 0);
+}
+
+void SetMovieCopyMode(int on) { MovieWatchState.CopyMode = uint8_t(on != 0); }
+bool GetMovieLoop() { return MovieWatchState.Loop != 0; }
+void SetMovieLoop(int flag) { MovieWatchState.Loop = uint8_t(flag != 0); }
+
+bool FileMovieEnded() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  // A movie that failed to load has ended too: nothing would end its wait.
+  return !g_file.Exists() || g_file.complete;
+}
+
+// ---- The window player ----
+
+void CreateWindowMovie() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_window.Release();
+}
+
+bool OpenWindowMovie(const char* path) {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  auto d = OpenMovieFile(path ? path : "", "");
+  if (!d) return false;
+  g_window.Load(std::move(d));
+  g_window_x = ScreenWidth == 640 ? 5 : 27;
+  g_window_y = ScreenWidth == 640 ? 5 : 48;
+  return true;
+}
+
+void RunWindowMovie() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_window.Run(NowMs());
+}
+
+void MoveWindowMovie(int x, int y, int, int) {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_window_x = x;
+  g_window_y = y;
+}
+
+void SetWindowMovieVolume(int level) {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_window.SetVolume(MovieVolumeFromLevel(level));
+}
+
+int32_t PollWindowMovie(int32_t value) {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  if (!g_window.Exists() || g_window.events == 0) return value;
+  g_window.events = 0;
+  SceneLockGuard lock;
+  ReleaseWindowMovie();
+  return 0;
+}
+
+void ReleaseWindowMovie() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_window.Release();
+}
+
+bool HasWindowMovie() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  return g_window.Exists();
+}
+
+// ---- Memory movies ----
+
+namespace {
+bool LoadMemoryMovie(std::unique_ptr<MovieDecoder> d) {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_memory.Release();
+  if (!d) return false;
+  g_memory.Load(std::move(d));
+  g_memory.SetVolume(0);
+  return true;
+}
+
+std::unique_ptr<MovieDecoder> OpenArchiveEntry(const char* archive, int entry, const char* container) {
+  auto stream = std::make_unique<CStreamInput>(archive ? archive : "", 0, entry);
+  if (!stream->Ok()) return nullptr;
+  return MovieDecoder::Open(std::move(stream), container);
+}
+}  // namespace
+
+bool LoadWmvFileMovie(const char* path) {
+  if (!FileExists(path ? path : "")) return true;
+  auto bytes = std::make_shared<std::vector<uint8_t>>();
+  if (!ReadWholeFile(path, bytes.get())) {
+    std::printf("Could not read file\n");
+    return true;
+  }
+  LoadMemoryMovie(MovieDecoder::Open(MemoryMovieSource(bytes), ""));
+  return true;
+}
+
+bool LoadArchiveMpegMovie(const char* archive, int entry) {
+  if (!FileExists(archive ? archive : "")) return false;
+  LoadMemoryMovie(OpenArchiveEntry(archive, entry, "mpeg"));
+  return true;
+}
+
+bool LoadArchiveWmvMovie(const char* archive, int entry) {
+  return LoadMemoryMovie(OpenArchiveEntry(archive, entry, "asf"));
+}
+
+void RunMemoryMovie() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_memory.Run(NowMs());
+}
+
+int PollMemoryMovieEvent(bool loop) {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  // A failed load leaves no movie: its watch sees the end at once.
+  if (!g_memory.Exists()) return 1;
+  if (g_memory.events == 0) return 0;
+  g_memory.events = 0;
+  if (loop) {
+    g_memory.Rewind(g_memory.start_ms + uint32_t(g_memory.decoder->DurationMs()));
+    return 0;
+  }
+  TearDownMemoryMovie();
+  return 1;
+}
+
+void TearDownMemoryMovie() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_memory.Release();
+}
+
+void ReleaseMemoryMovieGraph() {}
+
+void WatchMovieThreadLoop() {
+  while (AtomicLoad(MovieWatchState.Running)) {
+    if (PollMemoryMovieEvent(MovieWatchState.Loop != 0) == 1) {
+      EndMovieMode();
+      AtomicStore(MovieWatchState.Running, uint8_t(0));
+      break;
+    }
+    SleepMs(1);
+  }
+}
+
+bool WatchMovieThread() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  if (g_memory.Exists() || AtomicLoad(MovieWatchState.Running)) {
+    if (!AtomicLoad(MovieWatchState.Running)) return true;
+    return false;
+  }
+  if (g_file.Exists()) {
+    if (!g_file.complete) return false;
+    if (MovieWatchState.Loop) {
+      g_file.Rewind(NowMs());
+      return false;
+    }
+    return true;
+  }
+  return true;
+}
+
+int StartArchiveMpegMovie(const char* archive, int entry, bool loop) {
+  LoadArchiveMpegMovie(archive, entry);
+  MovieWatchState.Loop = uint8_t(loop);
+  StartWatchThread();
+  return 1;
+}
+
+void StartMovieWatch() { StartWatchThread(); }
+
+int StartWmvFileMovie(const char* path, int, int, bool loop) {
+  LoadWmvFileMovie(path);
+  MovieWatchState.Loop = uint8_t(loop);
+  StartWatchThread();
+  return 1;
+}
+
+void StopMovieWatch() {
+  AtomicStore(MovieWatchState.Running, uint8_t(0));
+  if (g_watch.joinable()) g_watch.join();
+  TearDownMemoryMovie();
+}
+
+void CloseAviFrameReader() {}
+
+void PumpMovies() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  const uint32_t now = NowMs();
+  g_file.Pump(now);
+  // A looping file movie starts again at its end.
+  if (g_file.Exists() && g_file.complete && MovieWatchState.Loop) {
+    g_file.events = 0;
+    g_file.Rewind(now);
+    g_file.Pump(now);
+  }
+  g_window.Pump(now);
+  g_memory.Pump(now);
+}
