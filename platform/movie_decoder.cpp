@@ -113,6 +113,7 @@ struct MovieDecoder::Av {
   AVPacket* packet = nullptr;
   int64_t first_pts = AV_NOPTS_VALUE;
   bool draining = false;
+  bool any_frame = false;
   ~Av() {
     if (sws) sws_freeContext(sws);
     av_frame_free(&frame);
@@ -278,10 +279,16 @@ bool MovieDecoder::NextFrame() {
     at_end_ = true;  // a size change inside the stream
     return false;
   }
-  int64_t pts = f->best_effort_timestamp;
-  if (pts == AV_NOPTS_VALUE) pts = a.first_pts == AV_NOPTS_VALUE ? 0 : a.first_pts;
-  if (a.first_pts == AV_NOPTS_VALUE) a.first_pts = pts;
-  frame_ms_ = std::max<int64_t>(0, ToMs(pts - a.first_pts, s->time_base));
+  const int64_t pts = f->best_effort_timestamp;
+  const bool first = !a.any_frame;
+  a.any_frame = true;
+  if (pts == AV_NOPTS_VALUE) {
+    // A frame without a time follows the one before it.
+    frame_ms_ = first ? 0 : frame_ms_ + frame_step_ms_;
+  } else {
+    if (a.first_pts == AV_NOPTS_VALUE) a.first_pts = pts;
+    frame_ms_ = std::max<int64_t>(0, ToMs(pts - a.first_pts, s->time_base));
+  }
   a.sws = sws_getCachedContext(a.sws, width_, height_, AVPixelFormat(f->format), out_width_, out_height_,
                                AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!a.sws) {
