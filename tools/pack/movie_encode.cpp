@@ -91,6 +91,8 @@ std::vector<uint8_t> EncodeMovie(const MovieSources& src, const std::string& con
   e.video->max_b_frames = 0;
   e.video->bit_rate = int64_t(src.width) * src.height * src.rate * 2;
   e.video->qmax = 4;
+  // Rates other than the standard ones (10 a second, say) take FFmpeg's own rate codes.
+  e.video->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
   if (e.format->oformat->flags & AVFMT_GLOBALHEADER) e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (avcodec_open2(e.video, vc, nullptr) < 0) return fail("the video encoder refuses the size or rate");
   e.vs = avformat_new_stream(e.format, nullptr);

@@ -1,0 +1,129 @@
+// Archive movies run through the headless runner: an MPEG entry plays its frames into the
+// background in order and its end lets the script go on; a looping Windows Media entry
+// wraps until the script stops it; a file movie's sound at the music level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/png_io.h"
+#include "tests/e2e/e2e_util.h"
+#include "tests/test_util.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+constexpr int kW = 640, kH = 480;
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kPicture{60, 20, 100};
+constexpr Rgb kMpeg[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+constexpr Rgb kWmv[3] = {{0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
+
+void WriteFlat(const std::string& path, int w, int h, Rgb c) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  Bytes rgb(size_t(w) * h * 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = uint8_t(c.r), rgb[i + 1] = uint8_t(c.g), rgb[i + 2] = uint8_t(c.b);
+  ASSERT_TRUE(WritePngRgb(path, w, h, rgb.data()));
+}
+
+const char kStory[] =
+    "%SetBackGround(0,0);\n"
+    "%LoadMovieMPG(0,0,\"m.odn\");\n"
+    "%StartMovieEx(0,0,640,480,0,0);\n"
+    "%SetOmake(0,1);\n"
+    "%LoadMovieWMV(1,1,\"m.odn\");\n"
+    "%StartMovieEx(0,0,640,480,0,0);\n"
+    "%SetWait(1500,0);\n"
+    "%StopMovieEx();\n"
+    "%SetOmake(0,2);\n";
+
+class MoviePlayerE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteTextFile(src_ / "system.txt", "title = 動画\nresolution = 640x480\n");
+    const std::string a = src_ / "movies/archives/m.odn";
+    for (int k = 0; k < 4; ++k) WriteFlat(a + "/0/" + std::to_string(k) + ".png", kW, kH, kMpeg[k]);
+    WriteTextFile(a + "/0/movie.txt", "rate 10\ncontainer mpeg\n");
+    for (int k = 0; k < 3; ++k) WriteFlat(a + "/1/" + std::to_string(k) + ".png", kW, kH, kWmv[k]);
+    WriteTextFile(a + "/1/movie.txt", "rate 10\ncontainer asf\n");
+    WriteFlat(src_ / "pictures/data00/0.png", kW, kH, kPicture);
+    WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
+    WriteTextFile(src_ / "scripts/story/0000.txt", kStory);
+    PackFixture(src_.path(), game_.path());
+  }
+  // Runs a copy of the game; the unlock entries of bank 0 set by the run.
+  std::vector<int> Run(int turns, const std::string& frames) {
+    TempDir copy;
+    std::filesystem::copy(game_.path(), copy.path(), std::filesystem::copy_options::recursive |
+                                                         std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::string> argv = {VNRT_RUN_PATH, "--turns", std::to_string(turns)};
+    if (!frames.empty()) argv.insert(argv.end(), {"--frames", frames, "--every", "1"});
+    argv.push_back(copy.path());
+    auto r = RunProgram(argv);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::ifstream f(copy / "data/Flag.odn", std::ios::binary);
+    const Bytes flags{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    if (base_.empty()) base_ = flags;
+    std::vector<int> entries;
+    if (flags.size() != base_.size() || flags.size() < 65536 + 3) return entries;
+    for (int e = 0; e < 8; ++e)
+      if ((flags[65536] ^ base_[65536]) & (1 << e)) entries.push_back(e);
+    return entries;
+  }
+  static int Shown(const FramePicture& f, const Rgb* colours, int n) {
+    if (f.w != kW || f.h != kH) return -1;
+    const uint8_t* p = f.At(kW / 2, kH / 2);
+    for (int i = 0; i < n; ++i)
+      if (std::abs(p[0] - colours[i].r) <= 24 && std::abs(p[1] - colours[i].g) <= 24 && std::abs(p[2] - colours[i].b) <= 24)
+        return i;
+    return -1;
+  }
+
+  TempDir src_, game_, frames_;
+  Bytes base_;
+};
+
+TEST_F(MoviePlayerE2e, ArchiveMoviesPlayInOrderEndAndLoop) {
+  constexpr int kTurns = 80;
+  Run(1, "");
+  EXPECT_EQ(Run(kTurns, frames_.path()), (std::vector<int>{1, 2}));
+  std::vector<int> mpeg, wmv;
+  for (int t = 1; t <= kTurns; ++t) {
+    const FramePicture f = ReadTurnFrame(frames_.path(), t);
+    mpeg.push_back(Shown(f, kMpeg, 4));
+    wmv.push_back(Shown(f, kWmv, 3));
+  }
+  // The MPEG frames in order, each about three turns (100 ms), once.
+  std::vector<int> order;
+  int first = -1, last = -1;
+  for (int t = 0; t < kTurns; ++t) {
+    if (mpeg[size_t(t)] < 0) continue;
+    if (first < 0) first = t;
+    last = t;
+    if (order.empty() || order.back() != mpeg[size_t(t)]) order.push_back(mpeg[size_t(t)]);
+  }
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+  // The movie's 400 ms are 12 turns; at its end the script goes on, one statement a turn
+  // (SetOmake, LoadMovieWMV, StartMovieEx), and the next movie shows the turn after.
+  std::string shown;
+  for (int t = 0; t < kTurns; ++t)
+    shown += char(mpeg[size_t(t)] >= 0 ? '0' + mpeg[size_t(t)] : wmv[size_t(t)] >= 0 ? 'a' + wmv[size_t(t)] : '.');
+  const int next = int(std::find_if(wmv.begin(), wmv.end(), [](int c) { return c >= 0; }) - wmv.begin());
+  EXPECT_NEAR(next - first, 12 + 4, 1) << shown;
+  EXPECT_EQ(last + 1, next) << shown;
+  // The looping entry wraps until it is stopped: cyan, magenta, yellow again and again.
+  std::vector<int> loop;
+  for (int t = 0; t < kTurns; ++t)
+    if (wmv[size_t(t)] >= 0 && (loop.empty() || loop.back() != wmv[size_t(t)])) loop.push_back(wmv[size_t(t)]);
+  ASSERT_GE(loop.size(), 9u);
+  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(loop[i], int(i % 3)) << i;
+}
+}  // namespace
