@@ -27,8 +27,6 @@
 #include "state/system_info.h"
 
 namespace {
-// Graph events.
-constexpr int kEventComplete = 1;
 
 // One playing movie: the decoder, its sound and the renderer it feeds.
 struct Player {
@@ -233,8 +231,10 @@ void SetMovieLoop(int flag) { MovieWatchState.Loop = uint8_t(flag != 0); }
 
 bool FileMovieEnded() {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
-  // A movie that failed to load has ended too: nothing would end its wait.
-  return !g_file.Exists() || g_file.complete;
+  // A movie that failed to load has ended too: nothing would end its wait. The window
+  // player's end is its own event.
+  if (g_file.Exists()) return g_file.complete;
+  return !g_window.Exists();
 }
 
 // ---- The window player ----

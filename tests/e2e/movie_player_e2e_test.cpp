@@ -127,3 +127,54 @@ TEST_F(MoviePlayerE2e, ArchiveMoviesPlayInOrderEndAndLoop) {
   for (size_t i = 0; i < 9; ++i) EXPECT_EQ(loop[i], int(i % 3)) << i;
 }
 }  // namespace
+
+namespace {
+// A file movie with a 440 Hz tone at half scale, played for half a second and stopped.
+class FileMovieSoundE2e : public ::testing::Test {
+ protected:
+  void Pack(bool music_on) {
+    WriteTextFile(src_ / "system.txt", "title = 動画の音\nresolution = 640x480\n");
+    WriteTextFile(src_ / "settings.txt", std::string("music_level = 10\nmusic_on = ") + (music_on ? "1" : "0") + "\n");
+    const std::string m = src_ / "movies/files/tone.mpg";
+    for (int k = 0; k < 2; ++k) WriteFlat(m + "/" + std::to_string(k) + ".png", 320, 240, kMpeg[k]);
+    WriteTextFile(m + "/movie.txt", "rate 5\ncontainer mpeg\n");
+    WriteTextFile(m + "/sound.tone", "length 1.0\ntone 0 1.0 0.5 440\n");
+    WriteFlat(src_ / "pictures/data00/0.png", kW, kH, kPicture);
+    WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
+    WriteTextFile(src_ / "scripts/story/0000.txt",
+                  "%SetBackGround(0,0);\n%LoadMovie(\"tone.mpg\");\n%StartMovie(0,0,320,240,9,0);\n"
+                  "%SetWait(500,0);\n%StopMovie();\n");
+    PackFixture(src_.path(), game_.path());
+  }
+  WavSound Run() {
+    auto r = RunProgram({VNRT_RUN_PATH, "--turns", "60", "--audio", out_ / "heard.wav", game_.path()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return ReadWavFile(out_ / "heard.wav");
+  }
+  TempDir src_, game_, out_;
+};
+
+TEST_F(FileMovieSoundE2e, TheToneAtTheMusicLevelUntilStopped) {
+  Pack(true);
+  const WavSound s = Run();
+  ASSERT_EQ(s.channels, 2);
+  ASSERT_GE(s.frames, 44100);
+  int64_t start = 0;
+  while (start < s.frames && std::abs(s.samples[size_t(start) * 2]) < 100) ++start;
+  ASSERT_LT(start, s.frames);
+  const double t0 = double(start) / 44100;
+  const double full = 0.5 * 32767 / std::sqrt(2.0);
+  // Level 10 is -15 dB.
+  EXPECT_NEAR(WindowRms(s, 0, t0 + 0.05, t0 + 0.4), full * 0.17783, full * 0.17783 * 0.1);
+  EXPECT_NEAR(WindowRms(s, 1, t0 + 0.05, t0 + 0.4), full * 0.17783, full * 0.17783 * 0.1);
+  // Silent after StopMovie, before the tone's own end.
+  EXPECT_LT(WindowRms(s, 0, t0 + 0.7, t0 + 1.1), 2.0);
+}
+
+TEST_F(FileMovieSoundE2e, SilentWithMusicOff) {
+  Pack(false);
+  const WavSound s = Run();
+  ASSERT_GE(s.frames, 44100);
+  EXPECT_LT(WindowRms(s, 0, 0.0, double(s.frames) / 44100), 2.0);
+}
+}  // namespace
