@@ -218,9 +218,10 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(std::unique_ptr<MovieByteSource
     if (scan.Open(d->origin_->CloneSource(), container)) {
       AVStream* s = scan.format->streams[d->video_stream_];
       AVPacket* p = av_packet_alloc();
-      int64_t first = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE;
+      int64_t first = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE, packets = 0;
       while (p && av_read_frame(scan.format, p) >= 0) {
         if (p->stream_index == d->video_stream_) {
+          ++packets;
           const int64_t t = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
           if (t != AV_NOPTS_VALUE) {
             if (first == AV_NOPTS_VALUE || t < first) first = t;
@@ -230,6 +231,8 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(std::unique_ptr<MovieByteSource
         av_packet_unref(p);
       }
       av_packet_free(&p);
+      // Not every packet carries its time: each packet is a frame at least.
+      end_ms = std::max(end_ms, packets * d->frame_step_ms_);
       if (first != AV_NOPTS_VALUE)
         end_ms = std::max(end_ms, ToMs(last - first, s->time_base) + d->frame_step_ms_);
     }

@@ -178,3 +178,51 @@ TEST_F(FileMovieSoundE2e, SilentWithMusicOff) {
   EXPECT_LT(WindowRms(s, 0, 0.0, double(s.frames) / 44100), 2.0);
 }
 }  // namespace
+
+namespace {
+// A 320 × 240 file movie drawn over the picture at the movie record's place, in frames as
+// presented; the script waits for its end.
+TEST(FileMoviePresentedE2e, TheMovieShowsAtItsPlaceUntilItsEnd) {
+  TempDir src, game, frames;
+  WriteTextFile(src / "system.txt", "title = 動画の場所\nresolution = 640x480\n");
+  const std::string m = src / "movies/files/m.mpg";
+  for (int k = 0; k < 2; ++k) WriteFlat(m + "/" + std::to_string(k) + ".png", 320, 240, kMpeg[k]);
+  WriteTextFile(m + "/movie.txt", "rate 5\ncontainer mpeg\n");
+  WriteFlat(src / "pictures/data00/0.png", kW, kH, kPicture);
+  WriteTextFile(src / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
+  WriteTextFile(src / "scripts/story/0000.txt",
+                "%SetBackGround(0,0);\n%LoadMovie(\"m.mpg\");\n%StartMovie(96,80,320,240,0,0);\n"
+                "%SetBackGround(0,0);\n");
+  PackFixture(src.path(), game.path());
+  constexpr int kTurns = 40;
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", std::to_string(kTurns), "--frames", frames.path(), "--presented",
+                       game.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto is = [](const uint8_t* p, Rgb c) {
+    return std::abs(p[0] - c.r) <= 24 && std::abs(p[1] - c.g) <= 24 && std::abs(p[2] - c.b) <= 24;
+  };
+  std::string shown;
+  for (int t = 1; t <= kTurns; ++t) {
+    const FramePicture f = ReadTurnFrame(frames.path(), t);
+    ASSERT_EQ(f.w, kW);
+    const uint8_t* inside = f.At(96 + 160, 80 + 120);
+    char c = is(inside, kMpeg[0]) ? 'r' : is(inside, kMpeg[1]) ? 'g' : is(inside, kPicture) ? 'p' : '.';
+    // Around the movie the picture shows.
+    if (c == 'r' || c == 'g') {
+      EXPECT_TRUE(is(f.At(96 + 330, 80 + 120), kPicture)) << t;
+      EXPECT_TRUE(is(f.At(96 + 160, 80 + 250), kPicture)) << t;
+      EXPECT_TRUE(is(f.At(90, 80 + 120), kPicture)) << t;
+    }
+    shown += c;
+  }
+  // Red for 200 ms, then green for 200 ms; at the end the script goes on.
+  const size_t red = shown.find('r');
+  ASSERT_NE(red, std::string::npos) << shown;
+  const size_t green = shown.find('g', red);
+  const size_t after = shown.find('p', red);
+  ASSERT_NE(green, std::string::npos) << shown;
+  ASSERT_NE(after, std::string::npos) << shown;
+  EXPECT_NEAR(double(green - red), 6.0, 1.0) << shown;
+  EXPECT_NEAR(double(after - red), 12.0, 1.0) << shown;
+}
+}  // namespace

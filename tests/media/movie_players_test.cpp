@@ -330,3 +330,21 @@ TEST_F(MemoryMovie, AFailedLoadEndsTheMovieAtTheFirstPoll) {
   TearDownMemoryMovie();
 }
 }  // namespace
+
+namespace {
+TEST(MovieDecoderTest, TwoFramesAtFiveASecond) {
+  MovieSources m = FlatFrames(32, 32);
+  m.rgba.resize(2);
+  m.rate = 5;
+  m.stereo.clear();
+  std::string why;
+  auto bytes = std::make_shared<Bytes>(EncodeMovie(m, "mpeg", &why));
+  ASSERT_FALSE(bytes->empty()) << why;
+  auto d = MovieDecoder::Open(MemoryMovieSource(bytes), "mpeg");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->DurationMs(), 400);
+  std::vector<int64_t> times;
+  while (d->NextFrame()) times.push_back(d->FrameTimeMs());
+  EXPECT_EQ(times, (std::vector<int64_t>{0, 200}));
+}
+}  // namespace
