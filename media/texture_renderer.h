@@ -37,6 +37,11 @@ struct MovieTextureSurface {
   std::vector<uint8_t> bytes;
 };
 
+// One bottom-up sample row (B, G, R) as texture pixels (B, G, R, 255), and its plain
+// per-byte reference (tests and benchmarks).
+void ConvertMovieRowToA8R8G8B8(const uint8_t* src, uint8_t* dst, int width);
+void ConvertMovieRowToA8R8G8B8Reference(const uint8_t* src, uint8_t* dst, int width);
+
 class CTextureRenderer {
  public:
   HRESULT CheckMediaType(const MovieMediaType& type) const;

@@ -236,6 +236,17 @@ TEST_F(TextureRenderer, ConvertsAndPlacesThePictureTopDown) {
   }
 }
 
+TEST(TextureRendererRows, TheFastRowMatchesThePlainOne) {
+  for (int w : {0, 1, 5, 6, 7, 8, 9, 15, 16, 17, 21, 22, 32, 320, 321, 511, 512}) {
+    Bytes src(size_t(w) * 3 + 1);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 73 + 11);
+    Bytes fast(size_t(w) * 4 + 4, 0x55), plain(size_t(w) * 4 + 4, 0x55);
+    ConvertMovieRowToA8R8G8B8(src.data(), fast.data(), w);
+    ConvertMovieRowToA8R8G8B8Reference(src.data(), plain.data(), w);
+    EXPECT_EQ(fast, plain) << w;
+  }
+}
+
 // Four flat frames (red, green, blue, white) at 25 a second with a tone.
 MovieSources FlatFrames(int w, int h) {
   MovieSources m;
