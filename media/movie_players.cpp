@@ -17,6 +17,7 @@
 #include "media/movie_archive.h"
 #include "media/stream_input.h"
 #include "media/texture_renderer.h"
+#include "media/wm_source.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -33,6 +34,8 @@ struct Player {
   std::unique_ptr<MovieDecoder> decoder;
   SoundBufferRef sound;
   CTextureRenderer renderer;
+  // The Windows Media source of an archive entry (its end and seeking rules).
+  std::unique_ptr<CCustomWMFilter> source;
   bool running = false;
   uint32_t start_ms = 0;
   uint32_t paused_ms = 0;   // elapsed time kept while stopped
@@ -62,6 +65,7 @@ struct Player {
     if (!Exists() || running) return;
     running = true;
     start_ms = now - paused_ms;
+    if (source) source->Run();
     if (sound) {
       sound->SetVolume(volume);
       sound->Play(false);
@@ -71,6 +75,7 @@ struct Player {
     if (!running) return;
     paused_ms = now - start_ms;
     running = false;
+    if (source) source->Stop();
     if (sound) sound->Stop();
   }
   void Rewind(uint32_t now) {
@@ -129,7 +134,17 @@ struct Player {
         pending = false;
       }
     }
-    if (!pending && elapsed >= decoder->DurationMs()) {
+    const bool at_end = !pending && elapsed >= decoder->DurationMs();
+    if (source) {
+      // The source decides the end of the run (its stop position, once a run).
+      if (at_end) source->OnEndOfFile();
+      else source->OnTime(elapsed * 10000);
+      for (const GraphEvent& e : source->TakeEvents()) {
+        if (e.code != kEventComplete) continue;
+        complete = true;
+        ++events;
+      }
+    } else if (at_end) {
       complete = true;
       ++events;
     }
@@ -326,7 +341,16 @@ bool LoadArchiveMpegMovie(const char* archive, int entry) {
 }
 
 bool LoadArchiveWmvMovie(const char* archive, int entry) {
-  return LoadMemoryMovie(OpenArchiveEntry(archive, entry, "asf"));
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  if (!LoadMemoryMovie(OpenArchiveEntry(archive, entry, "asf"))) return false;
+  auto source = std::make_unique<CCustomWMFilter>();
+  const MovieDecoder& d = *g_memory.decoder;
+  if (source->Open(d.HasVideo(), !d.Audio().empty(), d.DurationMs() * 10000) != S_OK) {
+    g_memory.Release();
+    return false;
+  }
+  g_memory.source = std::move(source);
+  return true;
 }
 
 void RunMemoryMovie() {
@@ -341,6 +365,11 @@ int PollMemoryMovieEvent(bool loop) {
   if (g_memory.events == 0) return 0;
   g_memory.events = 0;
   if (loop) {
+    // Back to 0, the stop unchanged.
+    if (g_memory.source && g_memory.source->GetPinCount() > 0) {
+      int64_t zero = 0;
+      g_memory.source->GetPin(0)->SetPositions(&zero, kSeekAbsolutePositioning, nullptr, kSeekNoPositioning);
+    }
     g_memory.Rewind(g_memory.start_ms + uint32_t(g_memory.decoder->DurationMs()));
     return 0;
   }
