@@ -5,6 +5,7 @@
 // virtual clock repeats exactly.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -162,6 +163,8 @@ Player g_file;
 Player g_window;
 Player g_memory;
 int32_t g_window_x = 0, g_window_y = 0;
+// The watch saw the end of its movie; the logic turn ends the movie mode.
+bool g_watch_ended = false;
 std::thread g_watch;
 // The watch ends with the program at the latest.
 struct WatchJoiner {
@@ -205,7 +208,7 @@ int32_t LoadFileMovie(const char* path, int columns, int rows, int loop) {
   auto d = OpenMovieFile(path ? path : "", "");
   if (!d) return E_FAIL;
   g_file.Load(std::move(d));
-  MovieWatchState.Loop = uint8_t(loop != 0);
+  AtomicStore(MovieWatchState.Loop, uint8_t(loop != 0));
   return S_OK;
 }
 
@@ -241,8 +244,8 @@ void StopFileMovie() {
 }
 
 void SetMovieCopyMode(int on) { MovieWatchState.CopyMode = uint8_t(on != 0); }
-bool GetMovieLoop() { return MovieWatchState.Loop != 0; }
-void SetMovieLoop(int flag) { MovieWatchState.Loop = uint8_t(flag != 0); }
+bool GetMovieLoop() { return AtomicLoad(MovieWatchState.Loop) != 0; }
+void SetMovieLoop(int flag) { AtomicStore(MovieWatchState.Loop, uint8_t(flag != 0)); }
 
 bool FileMovieEnded() {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
@@ -384,15 +387,20 @@ void TearDownMemoryMovie() {
 
 void ReleaseMemoryMovieGraph() {}
 
+namespace {
+// One poll of the watch; true once the movie has ended (the watch then stops).
+bool PollWatch() {
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  if (!AtomicLoad(MovieWatchState.Running)) return true;
+  if (PollMemoryMovieEvent(AtomicLoad(MovieWatchState.Loop) != 0) != 1) return false;
+  g_watch_ended = true;
+  AtomicStore(MovieWatchState.Running, uint8_t(0));
+  return true;
+}
+}  // namespace
+
 void WatchMovieThreadLoop() {
-  while (AtomicLoad(MovieWatchState.Running)) {
-    if (PollMemoryMovieEvent(MovieWatchState.Loop != 0) == 1) {
-      EndMovieMode();
-      AtomicStore(MovieWatchState.Running, uint8_t(0));
-      break;
-    }
-    SleepMs(1);
-  }
+  while (!PollWatch()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool WatchMovieThread() {
@@ -403,7 +411,7 @@ bool WatchMovieThread() {
   }
   if (g_file.Exists()) {
     if (!g_file.complete) return false;
-    if (MovieWatchState.Loop) {
+    if (AtomicLoad(MovieWatchState.Loop)) {
       g_file.Rewind(NowMs());
       return false;
     }
@@ -414,7 +422,7 @@ bool WatchMovieThread() {
 
 int StartArchiveMpegMovie(const char* archive, int entry, bool loop) {
   LoadArchiveMpegMovie(archive, entry);
-  MovieWatchState.Loop = uint8_t(loop);
+  AtomicStore(MovieWatchState.Loop, uint8_t(loop));
   StartWatchThread();
   return 1;
 }
@@ -423,7 +431,7 @@ void StartMovieWatch() { StartWatchThread(); }
 
 int StartWmvFileMovie(const char* path, int, int, bool loop) {
   LoadWmvFileMovie(path);
-  MovieWatchState.Loop = uint8_t(loop);
+  AtomicStore(MovieWatchState.Loop, uint8_t(loop));
   StartWatchThread();
   return 1;
 }
@@ -431,6 +439,8 @@ int StartWmvFileMovie(const char* path, int, int, bool loop) {
 void StopMovieWatch() {
   AtomicStore(MovieWatchState.Running, uint8_t(0));
   if (g_watch.joinable()) g_watch.join();
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_watch_ended = false;
   TearDownMemoryMovie();
 }
 
@@ -441,11 +451,18 @@ void PumpMovies() {
   const uint32_t now = NowMs();
   g_file.Pump(now);
   // A looping file movie starts again at its end.
-  if (g_file.Exists() && g_file.complete && MovieWatchState.Loop) {
+  if (g_file.Exists() && g_file.complete && AtomicLoad(MovieWatchState.Loop)) {
     g_file.events = 0;
     g_file.Rewind(now);
     g_file.Pump(now);
   }
   g_window.Pump(now);
   g_memory.Pump(now);
+  // The watch's poll of this turn, so that a run on the virtual clock repeats exactly; the
+  // end it sees ends the movie mode here, on the logic side.
+  if (AtomicLoad(MovieWatchState.Running)) PollWatch();
+  if (g_watch_ended) {
+    g_watch_ended = false;
+    EndMovieMode();
+  }
 }

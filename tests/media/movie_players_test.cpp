@@ -137,7 +137,12 @@ TEST(StreamInput, ReadsSeeksStatsAndClones) {
   TempDir dir;
   const std::vector<Bytes> entries = {Pattern(200, 1), Pattern(6000, 9)};
   const Bytes a = BuildMovieArchive(entries);
+  const std::string kept = GetWorkingFolder();
   ASSERT_TRUE(SetWorkingFolder(dir.path()));
+  struct Restore {
+    std::string folder;
+    ~Restore() { SetWorkingFolder(folder); }
+  } restore{kept};
   const std::string path = "movie.odn";
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(a.data(), 1, a.size(), f);
@@ -329,7 +334,8 @@ TEST_F(MemoryMovie, AFailedLoadEndsTheMovieAtTheFirstPoll) {
     SetMovieCopyMode(1);
     StartArchiveMpegMovie(archive.c_str(), 0, false);
     RunMemoryMovie();
-    for (int i = 0; i < 2000 && AtomicLoad(MovieState) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The logic turn's poll ends the movie mode.
+    PumpMovies();
     EXPECT_EQ(AtomicLoad(MovieState), 0) << archive;
     EXPECT_EQ(AtomicLoad(ScriptRuns), 1) << archive;
     StopMovieWatch();
