@@ -91,3 +91,6 @@ for channel in (0, 2, 3):
     put('sound_lines', 'ogg%d' % channel, bytes([channel, 0, 0, 1, 0]) + arch)
 put('sound_lines', 'pcm', bytes([1, 0, 1, 2, 0]) + b'YYYYYYYY' b'00000038qqqqqqqq00000040qqqqqqqq'
     b'00000044qqqqqqqq' b'\x01\x02\x03\x04\x05\x06\x07\x08' b'\x10\x20\x30\x40')
+# The demo's movie archive: its MPEG entry and its Windows Media entry.
+put('movie_archive', 'demo_mpeg', bytes([0, 0]) + read('movie.odn'))
+put('movie_archive', 'demo_asf', bytes([1, 1]) + read('movie.odn'))
