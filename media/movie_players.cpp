@@ -26,6 +26,7 @@
 #include "platform/presenter.h"
 #include "state/atomic.h"
 #include "state/game_state.h"
+#include "state/settings.h"
 #include "state/system_info.h"
 
 namespace {
@@ -47,8 +48,9 @@ struct Player {
 
   bool Exists() const { return decoder != nullptr; }
 
-  void Load(std::unique_ptr<MovieDecoder> d) {
+  void Load(std::unique_ptr<MovieDecoder> d, int32_t start_volume) {
     *this = Player();
+    volume = start_volume;
     decoder = std::move(d);
     const auto& pcm = decoder->Audio();
     if (!pcm.empty()) {
@@ -186,6 +188,8 @@ std::unique_ptr<MovieDecoder> OpenMovieFile(const std::string& path, const std::
 }
 
 int32_t MovieVolumeFromLevel(int level) { return level < 0 ? kVolumeMin : level * 150 - 3000; }
+// The file and window movies start at the music level until their volume is set.
+int32_t StartVolume() { return MovieVolumeFromLevel(SoundSettings.MusicOn ? SoundSettings.MusicLevel : -1); }
 
 void JoinEndedWatch() {
   if (g_watch.joinable() && !AtomicLoad(MovieWatchState.Running)) g_watch.join();
@@ -207,7 +211,7 @@ int32_t LoadFileMovie(const char* path, int columns, int rows, int loop) {
   g_file.Release();
   auto d = OpenMovieFile(path ? path : "", "");
   if (!d) return E_FAIL;
-  g_file.Load(std::move(d));
+  g_file.Load(std::move(d), StartVolume());
   AtomicStore(MovieWatchState.Loop, uint8_t(loop != 0));
   return S_OK;
 }
@@ -266,7 +270,7 @@ bool OpenWindowMovie(const char* path) {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
   auto d = OpenMovieFile(path ? path : "", "");
   if (!d) return false;
-  g_window.Load(std::move(d));
+  g_window.Load(std::move(d), StartVolume());
   g_window_x = ScreenWidth == 640 ? 5 : 27;
   g_window_y = ScreenWidth == 640 ? 5 : 48;
   return true;
@@ -289,9 +293,12 @@ void SetWindowMovieVolume(int level) {
 }
 
 int32_t PollWindowMovie(int32_t value) {
-  std::lock_guard<std::recursive_mutex> guard(g_lock);
-  if (!g_window.Exists() || g_window.events == 0) return value;
-  g_window.events = 0;
+  {
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (!g_window.Exists() || g_window.events == 0) return value;
+    g_window.events = 0;
+  }
+  // The scene lock is taken before the players' lock, as everywhere.
   SceneLockGuard lock;
   ReleaseWindowMovie();
   return 0;
@@ -314,8 +321,7 @@ bool LoadMemoryMovie(std::unique_ptr<MovieDecoder> d) {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
   g_memory.Release();
   if (!d) return false;
-  g_memory.Load(std::move(d));
-  g_memory.SetVolume(0);
+  g_memory.Load(std::move(d), 0);
   return true;
 }
 
