@@ -167,6 +167,8 @@ Player g_memory;
 int32_t g_window_x = 0, g_window_y = 0;
 // The watch saw the end of its movie; the logic turn ends the movie mode.
 bool g_watch_ended = false;
+// RunMemoryMovie was asked since the last load: a movie that failed to load has ended.
+bool g_memory_run = false;
 std::thread g_watch;
 // The watch ends with the program at the latest.
 struct WatchJoiner {
@@ -320,6 +322,7 @@ namespace {
 bool LoadMemoryMovie(std::unique_ptr<MovieDecoder> d) {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
   g_memory.Release();
+  g_memory_run = false;
   if (!d) return false;
   g_memory.Load(std::move(d), 0);
   return true;
@@ -333,10 +336,15 @@ std::unique_ptr<MovieDecoder> OpenArchiveEntry(const char* archive, int entry, c
 }  // namespace
 
 bool LoadWmvFileMovie(const char* path) {
-  if (!FileExists(path ? path : "")) return true;
+  if (!FileExists(path ? path : "")) {
+    std::fprintf(stderr, "movie %s: no such file\n", path ? path : "");
+    LoadMemoryMovie(nullptr);
+    return true;
+  }
   auto bytes = std::make_shared<std::vector<uint8_t>>();
   if (!ReadWholeFile(path, bytes.get())) {
     std::printf("Could not read file\n");
+    LoadMemoryMovie(nullptr);
     return true;
   }
   LoadMemoryMovie(MovieDecoder::Open(MemoryMovieSource(bytes), ""));
@@ -344,7 +352,11 @@ bool LoadWmvFileMovie(const char* path) {
 }
 
 bool LoadArchiveMpegMovie(const char* archive, int entry) {
-  if (!FileExists(archive ? archive : "")) return false;
+  if (!FileExists(archive ? archive : "")) {
+    std::fprintf(stderr, "movie archive %s: no such file\n", archive ? archive : "");
+    LoadMemoryMovie(nullptr);
+    return false;
+  }
   LoadMemoryMovie(OpenArchiveEntry(archive, entry, "mpeg"));
   return true;
 }
@@ -364,13 +376,14 @@ bool LoadArchiveWmvMovie(const char* archive, int entry) {
 
 void RunMemoryMovie() {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_memory_run = true;
   g_memory.Run(NowMs());
 }
 
 int PollMemoryMovieEvent(bool loop) {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
-  // A failed load leaves no movie: its watch sees the end at once.
-  if (!g_memory.Exists()) return 1;
+  // A failed load leaves no movie: its watch sees the end once the movie is run.
+  if (!g_memory.Exists()) return g_memory_run ? 1 : 0;
   if (g_memory.events == 0) return 0;
   g_memory.events = 0;
   if (loop) {

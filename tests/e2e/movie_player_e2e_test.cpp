@@ -226,3 +226,49 @@ TEST(FileMoviePresentedE2e, TheMovieShowsAtItsPlaceUntilItsEnd) {
   EXPECT_NEAR(double(after - red), 12.0, 1.0) << shown;
 }
 }  // namespace
+
+namespace {
+// Movies that cannot play: each leaves no movie, its wait ends and the script goes on.
+TEST(BadMovieE2e, EveryBrokenMovieLetsTheScriptGoOn) {
+  TempDir src, game;
+  WriteTextFile(src / "system.txt", "title = 壊れた動画\nresolution = 640x480\n");
+  WriteFlat(src / "pictures/data00/0.png", kW, kH, kPicture);
+  WriteTextFile(src / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
+  WriteTextFile(src / "scripts/story/0000.txt",
+                "%SetBackGround(0,0);\n"
+                "%LoadMovieMPG(0,0,\"none.odn\");\n%StartMovieEx(0,0,640,480,0,0);\n%SetOmake(0,1);\n"
+                "%LoadMovieMPG(0,0,\"count.odn\");\n%StartMovieEx(0,0,640,480,0,0);\n%SetOmake(0,2);\n"
+                "%LoadMovieWMV(0,0,\"garbage.odn\");\n%StartMovieEx(0,0,640,480,0,0);\n%SetOmake(0,3);\n"
+                "%LoadMovie(\"none.mpg\");\n%StartMovie(0,0,320,240,0,0);\n%SetOmake(0,4);\n"
+                "%LoadMovie(\"short.mpg\");\n%StartMovie(0,0,320,240,0,0);\n%SetOmake(0,5);\n");
+  PackFixture(src.path(), game.path());
+  // A count past 64; one entry of garbage; a movie file cut short.
+  WriteTextFile(game / "count.odn", "ffffffff");
+  std::string garbage;
+  {
+    char field[9];
+    std::snprintf(field, sizeof field, "%08x", 1u ^ 0x2b6d93a5u);
+    garbage += field;
+    std::snprintf(field, sizeof field, "%08x", 300u ^ 0x2b6d93a5u);
+    garbage += field;
+    for (int i = 0; i < 300; ++i) garbage += char('A' + i % 26);
+  }
+  WriteTextFile(game / "garbage.odn", garbage);
+  std::filesystem::create_directories(std::filesystem::path(game.path()) / "snd");
+  WriteTextFile(game / "snd/short.mpg", std::string("\x00\x00\x01\xba", 4) + "cut");
+  // The unlock bytes are masked: a run of one turn gives them unset.
+  auto run = [&](int turns) {
+    TempDir copy;
+    std::filesystem::copy(game.path(), copy.path(), std::filesystem::copy_options::recursive |
+                                                        std::filesystem::copy_options::overwrite_existing);
+    auto r = RunProgram({VNRT_RUN_PATH, "--turns", std::to_string(turns), copy.path()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::ifstream f(copy / "data/Flag.odn", std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  };
+  const Bytes base = run(1), flags = run(60);
+  ASSERT_EQ(base.size(), flags.size());
+  ASSERT_GE(flags.size(), 65536u + 3);
+  EXPECT_EQ((flags[65536] ^ base[65536]) & 0x3e, 0x3e);
+}
+}  // namespace
