@@ -24,6 +24,9 @@ void RunWindowMovie();
 void MoveWindowMovie(int x, int y, int width, int height);
 void SetWindowMovieVolume(int level);
 void ReleaseWindowMovie();
+// Any thread: the window player's place while it plays, drawn by the presenter in place
+// of a child window ((5, 5) at 640 wide, else (27, 48), or where MoveWindowMovie put it).
+bool WindowMoviePlace(int* x, int* y);
 // The option screen's preview: true while a window movie is loaded.
 bool HasWindowMovie();
 // One poll, without waiting, of the movie playing: true once it has ended.

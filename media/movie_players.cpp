@@ -164,7 +164,9 @@ std::recursive_mutex g_lock;
 Player g_file;
 Player g_window;
 Player g_memory;
-int32_t g_window_x = 0, g_window_y = 0;
+// The window player's place, read by the presenter on the render thread.
+std::atomic<int32_t> g_window_x{0}, g_window_y{0};
+std::atomic<bool> g_window_shown{false};
 // The watch saw the end of its movie; the logic turn ends the movie mode.
 bool g_watch_ended = false;
 // RunMemoryMovie was asked since the last load: a movie that failed to load has ended.
@@ -263,10 +265,7 @@ bool FileMovieEnded() {
 
 // ---- The window player ----
 
-void CreateWindowMovie() {
-  std::lock_guard<std::recursive_mutex> guard(g_lock);
-  g_window.Release();
-}
+void CreateWindowMovie() { ReleaseWindowMovie(); }
 
 bool OpenWindowMovie(const char* path) {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
@@ -281,6 +280,14 @@ bool OpenWindowMovie(const char* path) {
 void RunWindowMovie() {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
   g_window.Run(NowMs());
+  g_window_shown = g_window.running;
+}
+
+bool WindowMoviePlace(int* x, int* y) {
+  if (!g_window_shown) return false;
+  *x = g_window_x;
+  *y = g_window_y;
+  return true;
 }
 
 void MoveWindowMovie(int x, int y, int, int) {
@@ -308,6 +315,7 @@ int32_t PollWindowMovie(int32_t value) {
 
 void ReleaseWindowMovie() {
   std::lock_guard<std::recursive_mutex> guard(g_lock);
+  g_window_shown = false;
   g_window.Release();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/format_keys.h"
+#include "core/picture_presenter.h"
 #include "media/file_movie.h"
 #include "media/memory_movie.h"
 #include "media/movie_archive.h"
@@ -22,6 +23,8 @@
 #include "state/atomic.h"
 #include "state/game_state.h"
 #include "state/movie.h"
+#include "state/system_info.h"
+#include "state/transitions.h"
 #include "tests/engine_reset.h"
 #include "tests/test_util.h"
 #include "tools/pack/movie_encode.h"
@@ -363,5 +366,40 @@ TEST(MovieDecoderTest, TwoFramesAtFiveASecond) {
   std::vector<int64_t> times;
   while (d->NextFrame()) times.push_back(d->FrameTimeMs());
   EXPECT_EQ(times, (std::vector<int64_t>{0, 200}));
+}
+}  // namespace
+
+namespace {
+TEST_F(MemoryMovie, TheWindowPlayerIsDrawnWhereItsWindowWouldBe) {
+  TempDir dir;
+  std::string why;
+  const Bytes movie = EncodeMovie(FlatFrames(32, 32), "mpeg", &why);
+  ASSERT_FALSE(movie.empty()) << why;
+  const std::string kept = GetWorkingFolder();
+  ASSERT_TRUE(SetWorkingFolder(dir.path()));
+  struct Restore {
+    std::string folder;
+    ~Restore() { SetWorkingFolder(folder); }
+  } restore{kept};
+  ASSERT_TRUE(WriteFileAtomic("w.mpg", movie.data(), movie.size()));
+  ScreenWidth = 640;
+  AtomicStore(MovieState, int32_t(0));
+  CreateWindowMovie();
+  ASSERT_TRUE(OpenWindowMovie("w.mpg"));
+  EXPECT_TRUE(HasWindowMovie());
+  EXPECT_FALSE(ComputePresentLayout().movie) << "not before it runs";
+  RunWindowMovie();
+  const PresentLayout window = ComputePresentLayout();
+  ReleaseWindowMovie();
+  EXPECT_FALSE(ComputePresentLayout().movie);
+  AtomicStore(MovieState, int32_t(1));
+  Rec(kRecMovie).X = 5;
+  Rec(kRecMovie).Y = 5;
+  const PresentLayout file = ComputePresentLayout();
+  EXPECT_TRUE(window.movie);
+  EXPECT_FLOAT_EQ(window.movie_x, file.movie_x);
+  EXPECT_FLOAT_EQ(window.movie_y, file.movie_y);
+  EXPECT_FALSE(OpenWindowMovie("none.mpg"));
+  EXPECT_EQ(PollWindowMovie(3), 3);
 }
 }  // namespace
