@@ -21,3 +21,9 @@ constexpr uint32_t kJpegFrameSizeMask = uint32_t(kJpegMovieMask) * 0x010101u;
 constexpr uint8_t SaveMaskA = 0x6b;
 constexpr uint8_t SaveMaskB = 0x2d;
 constexpr uint8_t SaveMaskC = 0x93;
+
+// The movie archive: the count and size fields are XORed with the mask (bit 31 clear, so
+// a field's sign survives), and byte j of an entry's first 100 bytes with
+// kMovieScrambleSeed × 2^j mod 256 (the seed is odd, so the first eight keys are not 0).
+constexpr uint32_t kMovieArchiveMask = 0x2b6d93a5u;
+constexpr uint8_t kMovieScrambleSeed = 0x5b;

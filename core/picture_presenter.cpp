@@ -244,8 +244,15 @@ PresentLayout ComputePresentLayout() {
     l.y = PresenterState.YOffset;
   }
   l.movie = (AtomicLoad(MovieState) & 1) != 0;
+  float mx = float(Rec(kRecMovie).X), my = float(Rec(kRecMovie).Y);
+  int wx = 0, wy = 0;
+  if (!l.movie && WindowMoviePlace(&wx, &wy)) {
+    // The window player stands where its window would.
+    l.movie = true;
+    mx = float(wx);
+    my = float(wy);
+  }
   if (l.movie) {
-    const float mx = float(Rec(kRecMovie).X), my = float(Rec(kRecMovie).Y);
     const float c = (FullScreen && AltTabAllowed) ? float(int((float(sw) - MouseScale * 1024.0f) / 2.0f)) : 0.0f;
     if (fitted) {
       l.movie_scale = l.scale;

@@ -24,9 +24,14 @@ void RunWindowMovie();
 void MoveWindowMovie(int x, int y, int width, int height);
 void SetWindowMovieVolume(int level);
 void ReleaseWindowMovie();
+// Any thread: the window player's place while it plays, drawn by the presenter in place
+// of a child window ((5, 5) at 640 wide, else (27, 48), or where MoveWindowMovie put it).
+bool WindowMoviePlace(int* x, int* y);
 // The option screen's preview: true while a window movie is loaded.
 bool HasWindowMovie();
-// True once the movie of the watch thread has ended.
+// One poll, without waiting, of the movie playing: true once it has ended.
 bool WatchMovieThread();
+// The file movie reached its end (a looping one starts again instead).
+bool FileMovieEnded();
 // The movie state after polling the window movie.
 int32_t PollWindowMovie(int32_t state);

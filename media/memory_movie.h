@@ -18,3 +18,15 @@ void ReleaseMemoryMovieGraph();
 // After a load whose movie background names an archive movie: the movie started again
 // as the save left it (copy mode, its entry and loop).
 void RestartSavedMovie();
+
+// Loaders of the memory movie (the Start... calls use them). A failed load leaves no movie.
+bool LoadWmvFileMovie(const char* path);
+bool LoadArchiveMpegMovie(const char* archive, int entry);
+// 1 when the movie ended and was torn down (also when none exists), else 0; a looping
+// movie starts again.
+int PollMemoryMovieEvent(bool loop);
+void TearDownMemoryMovie();
+// The watch thread's routine.
+void WatchMovieThreadLoop();
+// Logic turn: every movie frame and sound due by now is delivered.
+void PumpMovies();

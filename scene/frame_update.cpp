@@ -12,6 +12,7 @@
 #include "input/pointer_input.h"
 #include "input/system_commands.h"
 #include "media/file_movie.h"
+#include "media/memory_movie.h"
 #include "media/jpeg_movie.h"
 #include "media/sound_dispatcher.h"
 #include "media/sound_lines.h"
@@ -90,6 +91,11 @@ void CountTimedMovieWait(uint32_t now) {
 void StepMovieWaits(uint32_t now) {
   const int32_t state = AtomicLoad(MovieState);
   if (state == 0) return;
+  // A file movie that reached its end holds its last frame; the wait it started ends.
+  if ((state == 1 || state == 2) && FileMovieEnded()) {
+    EndMovieMode();
+    return;
+  }
   if (state & 4) {
     CountTimedMovieWait(now);
   } else if (state & 8) {
@@ -247,9 +253,10 @@ void ResetGameState() {
   CloseJpegMovie();
   ClearMessageHistory();
   for (int k : {kRecQuickSaveNotice, kRecMenuAnimePlayer, kRecObjectAnime}) Rec(k).State = 0;
-  if (AtomicLoad(MovieState) == 0x1000) {
+  // StartMovieEx's movie plays under its watch: releasing the file movie would leave it playing.
+  if (AtomicLoad(MovieState) == kMovieStatePictures) {
     SetMovieCopyMode(0);
-    ReleaseFileMovie();
+    StopMovieWatch();
   }
   SetMovieCopyMode(0);
   AtomicStore(MovieState, int32_t(0));

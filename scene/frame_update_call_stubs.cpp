@@ -2,7 +2,6 @@
 // before their own subsystems exist.
 #include <cstring>
 
-#include "media/file_movie.h"
 #include "scene/characters.h"
 #include "screens/change_menu.h"
 #include "screens/system_menu.h"
@@ -10,7 +9,3 @@
 void ClearBackgroundVariant() {}
 int SelectBackgroundVariant(int) { return -1; }
 bool StepSystemMenuFade() { return true; }
-void SetMovieCopyMode(int) {}
-void ReleaseFileMovie() {}
-bool WatchMovieThread() { return false; }
-int32_t PollWindowMovie(int32_t state) { return state; }

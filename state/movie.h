@@ -55,3 +55,17 @@ inline int32_t RandmizeHistory[kRandmizeSlots] = {};
 inline int32_t LastMovieSegment = 0;
 // While set, movie starts are refused.
 inline uint8_t DisplayRestorePending = 0;
+
+// The movie players' switches: frames into the background (copy mode), the loop of the
+// file and memory movies, the watch's run flag, the texture format and the file movie's
+// clear rectangle.
+struct MovieWatchStateRecord {
+  uint8_t CopyMode;
+  uint8_t Loop;
+  uint8_t Running;
+  uint8_t Reserved;
+  int32_t TextureFormat;
+  int32_t ClearRows;
+  int32_t ClearColumns;
+};
+inline MovieWatchStateRecord MovieWatchState{};

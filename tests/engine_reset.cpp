@@ -7,6 +7,8 @@
 
 #include "core/post_effects.h"
 #include "media/background_sounds.h"
+#include "media/file_movie.h"
+#include "media/memory_movie.h"
 #include "media/sound_lines.h"
 #include "platform/local_date.h"
 #include "platform/presenter.h"
@@ -65,7 +67,7 @@ class StartValues {
          RandomPickList, RandomPickCount, AdvSetActive, CallFrame);
     // Movies.
     Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime, LastMoviePath, RandmizeHistory,
-         LastMovieSegment, DisplayRestorePending);
+         LastMovieSegment, DisplayRestorePending, MovieWatchState);
     // The display.
     Keep(WindowedRect, WindowedWidth, MouseScale, StretchedFullScreen, DesktopAspect4x3, DesktopSize,
          ModeSwitching, KeyUpLatch, PresenterState);
@@ -121,6 +123,9 @@ const StartValues kStartValues;
 
 void ResetEngineForTest() {
   for (int line = 0; line < kSoundLineCount; ++line) StopSoundLine(line);
+  StopMovieWatch();
+  ReleaseFileMovie();
+  ReleaseWindowMovie();
   ReleaseBackgroundSounds();
   FreeCharacterLayers();
   FreeBaseFaceCharacters();

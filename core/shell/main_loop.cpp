@@ -13,6 +13,7 @@
 #include "core/shell/window_events.h"
 #include "input/pointer_input.h"
 #include "media/file_movie.h"
+#include "media/memory_movie.h"
 #include "platform/clock.h"
 #include "platform/presenter.h"
 #include "platform/window.h"
@@ -144,6 +145,7 @@ bool RunLogicTurn() {
       }
     }
     WatchCaptionBar();
+    PumpMovies();
     // While the sound dialog is up the turn only paces and presents.
     if (!IsSoundDialogOpen()) {
       UpdateScene();

@@ -129,3 +129,6 @@ put('save_file', 'quick', quick_save())
 put('save_file', 'choice', quick_save(mode=9))
 q = quick_save(mode=40)
 put('save_file', 'slot', q[:10958] + bytes(16 + 147456) + q[10958:])
+# The demo's movie archive: its MPEG entry and its Windows Media entry.
+put('movie_archive', 'demo_mpeg', bytes([0, 0]) + read('movie.odn'))
+put('movie_archive', 'demo_asf', bytes([1, 1]) + read('movie.odn'))

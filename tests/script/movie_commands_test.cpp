@@ -1,5 +1,7 @@
 // The movie commands and the movie-script loop: the picture-sequence background driven
 // by the compositor's passes, the turn ticker and the random groups and segments.
+#include "media/file_movie.h"
+#include "scene/frame_update.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -289,13 +291,19 @@ TEST_F(MovieCommands, ZeroCountsAndIndicesOutsideDoNothing) {
 
 TEST_F(MovieCommands, MovieStartsNeverWaitForAMovieNobodyPlays) {
   Direct3DPresent = 1;
+  // No movie is loaded: the movie waits end at the next frame update, the timed ones by time.
   for (int mode = 0; mode < 5; ++mode) {
     ScriptRuns = 1;
     EXPECT_EQ(Cmd_StartMovie(Args({0, 0, 320, 240, mode, 1000})), CommandDone);
-    EXPECT_EQ(ScriptRuns, 1) << mode;
+    EXPECT_EQ(ScriptRuns, mode == 4 ? 1 : 0) << mode;
+    UpdateScene();
+    if (mode < 2) {
+      EXPECT_EQ(ScriptRuns, 1) << mode;
+    }
     Cmd_StopMovie(Args({}));
     EXPECT_EQ(MovieState, 0);
   }
+  SetMovieLoop(1);
   Cmd_StartMovieEx(Args({1, 0, 320, 240, 0, 1000}));
   EXPECT_EQ(ScriptRuns, 1);
   EXPECT_EQ(MovieState, 0x1000);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/text.h"
+#include "tools/pack/movie_file_pack.h"
 #include "tools/pack/movie_pack.h"
 #include "tools/pack/picture_pack.h"
 
@@ -78,6 +79,7 @@ bool PackInto(PackContext& ctx) {
   ok = PackDefinitions(ctx) && ok;
   ok = PackCharacterSources(ctx) && ok;
   ok = PackJpegMovies(ctx) && ok;
+  ok = PackMovieFiles(ctx) && ok;
   CheckEntryReferences(ctx);
   return ok && ctx.errors.empty();
 }

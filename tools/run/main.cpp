@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/local_date.h"
 #include "platform/png_io.h"
+#include "platform/presenter.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -39,6 +40,7 @@ struct Options {
   int desktop_w = 1920, desktop_h = 1080;
   uint32_t seed = 12345;
   bool realtime = false;
+  bool presented = false;  // --frames writes the frames as presented (with the movie texture)
 };
 
 Options g_opt;
@@ -51,7 +53,7 @@ uint64_t g_last_written_turn = 0;
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "vnrt-run: %s\n", why);
   std::fprintf(stderr,
-               "usage: vnrt-run [--realtime] [--turns N] [--input FILE] [--frames DIR [--every K] [--from N]] [--audio FILE.wav] [--desktop WxH] "
+               "usage: vnrt-run [--realtime] [--turns N] [--input FILE] [--frames DIR [--every K] [--from N] [--presented]] [--audio FILE.wav] [--desktop WxH] "
                "[--seed N] "
                "GAME_DIR\n");
   std::exit(2);
@@ -156,8 +158,33 @@ void OnTurn(uint64_t turn) {
   for (auto it = range.first; it != range.second; ++it) InjectEvent(it->second);
 }
 
+// A presented frame (B, G, R, A rows top-down) as a PNG.
+void WritePresentedFrame(uint64_t turn) {
+  std::vector<uint8_t> bgra;
+  int w = 0, h = 0;
+  if (!TakeCapturedFrame(&bgra, &w, &h) || w <= 0 || h <= 0) return;
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
+    rgb[3 * i] = bgra[4 * i + 2];
+    rgb[3 * i + 1] = bgra[4 * i + 1];
+    rgb[3 * i + 2] = bgra[4 * i];
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(turn));
+  if (!WritePngRgb(g_opt.frames + name, w, h, rgb.data())) {
+    std::fprintf(stderr, "vnrt-run: cannot write %s%s\n", g_opt.frames.c_str(), name);
+    g_frame_write_failed = true;
+    RequestQuit();
+  }
+  g_last_written_turn = turn;
+}
+
 void OnFrame(uint64_t turn) {
   if (g_opt.frames.empty() || !FrameBuffer) return;
+  if (g_opt.presented) {
+    if (turn % uint64_t(g_opt.every) == 0) WritePresentedFrame(turn);
+    return;
+  }
   const size_t size = size_t(ScreenWidth) * ScreenHeight * 3;
   {
     // With --realtime the render thread may be composing: the last composed frame.
@@ -191,6 +218,7 @@ int main(int argc, char** argv) {
     else if (a == "--every") g_opt.every = std::max(1LL, ParseNumber(next(), "bad --every"));
     else if (a == "--from") g_opt.from = ParseNumber(next(), "bad --from");
     else if (a == "--realtime") g_opt.realtime = true;
+    else if (a == "--presented") g_opt.presented = true;
     else if (a == "--seed") g_opt.seed = uint32_t(ParseNumber(next(), "bad --seed"));
     else if (a == "--desktop") {
       const char* v = next();
@@ -243,6 +271,7 @@ int main(int argc, char** argv) {
   const LocalDate start_date{2000, 1, 6, 1, 0, 0, 0, 0};
   if (!g_opt.realtime) SetFixedLocalDate(&start_date);
   if (!g_opt.audio.empty()) SetAudioCaptureFile(g_opt.audio);
+  if (g_opt.presented) SetPresentCapture(true);
   SetTurnHook(OnTurn);
   SetFrameHook(OnFrame);
 
