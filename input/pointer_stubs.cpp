@@ -42,10 +42,6 @@ int GetLoadMenuDefinition() { return 0; }
 void HoverSaveMenu(int, int) {}
 void ClickSaveMenu(int, int) { GameMode = g_save_menu_opener; }
 void CancelSaveMenu() { GameMode = g_save_menu_opener; }
-void HoverChart(int, int) {}
-void ClickChart(int, int, int) {}
-void HoverChartExit(int, int) {}
-void LeaveChart(int, int, int) {}
 bool IsBacklogEnabled() { return false; }
 bool OpenBacklog() { return false; }
 bool CloseBacklog() { return true; }
@@ -55,8 +51,5 @@ bool HoverProcessMenu(int, int) { return false; }
 bool ClickProcessMenu(int, int) { return true; }
 void HoverCustomMenu(int, int) {}
 void ClickCustomMenu(int, int) {}
-void HoverSystemMenu(int, int) {}
-void ClickSystemMenu(int, int) {}
-bool CancelSystemMenu() { return true; }
 void RunSoundSettingsDialog(int) {}
 

@@ -24,25 +24,17 @@ int GetLoadMenuDefinition();
 void HoverSaveMenu(int x, int y);
 void ClickSaveMenu(int x, int y);
 void CancelSaveMenu();
-// Flow chart.
-void HoverChart(int x, int y);
-void ClickChart(int x, int y, int flag);
-void HoverChartExit(int x, int y);
-void LeaveChart(int x, int y, int flag);
 // Backlog screen.
 bool IsBacklogEnabled();
 bool OpenBacklog();
 bool CloseBacklog();
 void HoverBacklog(int x, int y, float scale);
 void ClickBacklog(int x, int y, float scale);
-// Process, custom and system menus.
+// Process and custom menus.
 bool HoverProcessMenu(int x, int y);
 bool ClickProcessMenu(int x, int y);
 void HoverCustomMenu(int x, int y);
 void ClickCustomMenu(int x, int y);
-void HoverSystemMenu(int x, int y);
-void ClickSystemMenu(int x, int y);
-bool CancelSystemMenu();
 // Sound-settings dialogs: runs dialog 106 (two voice channels) or 109 (three), modal.
 void RunSoundSettingsDialog(int dialog);
 

@@ -2,21 +2,16 @@
 // leaves FrameBuffer as it stands.
 #include "screens/backlog.h"
 #include "screens/change_menu.h"
-#include "screens/chart.h"
 #include "screens/custom_menu.h"
 #include "screens/option_screen.h"
 #include "screens/process_menu.h"
 #include "screens/save_menu.h"
 #include "screens/screen_definition.h"
 #include "screens/sound_dialogs.h"
-#include "screens/system_menu.h"
 #include "screens/window_color.h"
 
-void DrawChart() {}
-// Stand-ins until the chart and the custom menu read their definitions.
-bool LoadChartDefinition(int) { return true; }
+// Stand-in until the custom menu reads its definition.
 bool LoadCustomMenuDefinition(int) { return true; }
-void DrawSystemMenu() {}
 void DrawBacklog() {}
 void FreeBacklog() {}
 void ScrollBacklog(int) {}
@@ -33,6 +28,4 @@ void SetSaveMenuFontColor(int, int, int) {}
 void RequestOptionScreen(int) {}
 void SetupSaveMenu(int, int) {}
 bool LoadProcessMenuDefinition(int) { return true; }
-bool LoadSystemMenuDefinition(int) { return true; }
-bool AnimateSystemMenu() { return true; }
 void SetupBacklog(int, int, int, int, int) {}
