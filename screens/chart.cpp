@@ -28,8 +28,8 @@ using Args = DefinitionArgs;
 constexpr DefinitionSpec kChartSpec{"chart", kMaxDefinitionInts, MissingDefinition::Fatal, kMissingDefinitionCode};
 
 // The sounds of the chart: a new target under the pointer, and a jump or an exit.
-void PlayHoverSound() { PlaySoundByCode(0x10000, 7); }
-void PlayChoiceSound() { PlaySoundByCode(0x20000, 9); }
+void PlayHoverSound() { PlaySoundByCode(kSoundHover, 7); }
+void PlayChoiceSound() { PlaySoundByCode(kSoundChoose, 9); }
 
 // A gate: kind 0 always, 1 a flag, 2-4 an unlock entry of bank kind - 2; entries
 // outside their tables read 0.

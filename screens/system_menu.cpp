@@ -412,8 +412,8 @@ void Choose(const SystemMenuObjectRecord& o) {
   ScriptRuns = 0;
   JumpToScript(o.Label);
   GameMode = kModeSystemMenuLeaving;
-  if (SelectSe != 0) PlaySoundByCode(1, SelectSe);
-  else PlaySoundByCode(0x20000, 9);
+  if (SelectSe != 0) PlaySoundByCode(kSoundEffect, SelectSe);
+  else PlaySoundByCode(kSoundChoose, 9);
 }
 
 }  // namespace
