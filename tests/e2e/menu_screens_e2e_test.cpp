@@ -91,7 +91,6 @@ class MenuScreensE2e : public ::testing::Test {
                          frames_.path(), "--every", "1", game_.path()});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
-    if (std::getenv("KEEP_FRAMES")) std::system(("cp -r " + frames_.path() + " /tmp/x/frames").c_str());
     return r.out;
   }
   FramePicture Frame(int turn) const { return ReadTurnFrame(frames_.path(), turn); }
