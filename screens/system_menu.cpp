@@ -280,28 +280,29 @@ void DrawFade() {
   }
 }
 
-// The pattern steps over RuleMaskBuffer into the mask WorkBuffer (grey pixels).
+// The pattern steps over RuleMaskBuffer into the mask WorkBuffer (grey pixels), branch-free
+// so that the loops vectorise.
 size_t PixelBytes() { return size_t(ScreenWidth) * size_t(ScreenHeight) * 3; }
+template <class F>
+void EachMaskPixel(F f) {
+  const size_t n = size_t(ScreenWidth) * size_t(ScreenHeight);
+  const uint8_t* __restrict rule = RuleMaskBuffer;
+  uint8_t* __restrict mask = WorkBuffer;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t v = f(rule[3 * i], mask[3 * i]);
+    mask[3 * i] = v;
+    mask[3 * i + 1] = v;
+    mask[3 * i + 2] = v;
+  }
+}
 void PatternCut(int32_t level) {
-  const size_t n = PixelBytes();
-  for (size_t i = 0; i < n; i += 3)
-    if (RuleMaskBuffer[i] <= level) WorkBuffer[i] = WorkBuffer[i + 1] = WorkBuffer[i + 2] = 0;
+  EachMaskPixel([level](int r, int m) { return uint8_t(r <= level ? 0 : m); });
 }
 void PatternSoft(int32_t level, int32_t step) {
-  const size_t n = PixelBytes();
-  for (size_t i = 0; i < n; i += 3) {
-    if (RuleMaskBuffer[i] >= level) continue;
-    const uint8_t v = uint8_t(std::max(0, int(WorkBuffer[i]) - step));
-    WorkBuffer[i] = WorkBuffer[i + 1] = WorkBuffer[i + 2] = v;
-  }
+  EachMaskPixel([level, step](int r, int m) { return uint8_t(r < level ? (m > step ? m - step : 0) : m); });
 }
 void PatternReverse(int32_t level) {
-  const size_t n = PixelBytes();
-  for (size_t i = 0; i < n; i += 3) {
-    if (RuleMaskBuffer[i] < level) continue;
-    const uint8_t v = uint8_t(RuleMaskBuffer[i] - level);
-    WorkBuffer[i] = WorkBuffer[i + 1] = WorkBuffer[i + 2] = v;
-  }
+  EachMaskPixel([level](int r, int m) { return uint8_t(r >= level ? r - level : m); });
 }
 
 void StepPatternFade(TransitionRecord& fade) {
