@@ -299,3 +299,19 @@ TEST(Chart, AMissingDefinitionIsFatalAndLeavesTheTablesCleared) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("0x17854606"), std::string::npos);
 }
+
+TEST(Chart, AJumpToAScriptThatIsMissingStillEndsItsFade) {
+  Scene scene;
+  ClickWaitCount = 1;
+  GameMode = kModeChart;
+  ASSERT_TRUE(RunChart("%SetChartObject(100,100,64,32,0,0,0,0,0,0,0,0);%SetChartLink(0,9999);$"));
+  ClickChart(110, 110, 1);
+  ASSERT_EQ(Rec(kRecScreenFade).State, 0x400000);
+  SetVirtualClock(NowMs() + 1000);
+  StepTransition();
+  EXPECT_EQ(Rec(kRecScreenFade).State, 1);
+  EXPECT_EQ(Rec(kRecScreenFade).Level, 255);
+  EXPECT_EQ(CurrentTransition, 0);
+  EXPECT_EQ(ScriptRuns, 1);
+  TakeRecordedMessageBoxes();
+}
