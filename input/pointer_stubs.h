@@ -8,17 +8,9 @@
 void HoverChangeMenu(int x, int y);
 bool ClickChangeMenu(int x, int y);
 
-// Flow chart.
-void HoverChart(int x, int y);
-void ClickChart(int x, int y, int flag);
-void HoverChartExit(int x, int y);
-void LeaveChart(int x, int y, int flag);
-// Process, custom and system menus.
+// Process and custom menus.
 bool HoverProcessMenu(int x, int y);
 bool ClickProcessMenu(int x, int y);
 void HoverCustomMenu(int x, int y);
 void ClickCustomMenu(int x, int y);
-void HoverSystemMenu(int x, int y);
-void ClickSystemMenu(int x, int y);
-bool CancelSystemMenu();
 

@@ -4,8 +4,6 @@
 
 #include "scene/characters.h"
 #include "screens/change_menu.h"
-#include "screens/system_menu.h"
 
 void ClearBackgroundVariant() {}
 int SelectBackgroundVariant(int) { return -1; }
-bool StepSystemMenuFade() { return true; }

@@ -332,6 +332,8 @@ int Cmd_SetupRChart(const ScriptArgs& args) {
   LoadRgbImage(BackGroundBuffer, 0, args.a[1]);
   LoadRgbaImage(args.a[2], LayerImage0, LayerMask0, ScreenWidth, ScreenHeight);
   LoadRgbaImage(args.a[3], LayerImage2, LayerMask2, ScreenWidth, ScreenHeight);
+  // The fade picture: the system menu fades from and to black.
+  if (PartsMask) std::memset(PartsMask, 0, size_t(ScreenWidth) * size_t(ScreenHeight) * 3);
   TransitionRecord& fade = Rec(kRecScreenFade);
   fade.State = 4;
   fade.Rate = 4500;

@@ -23,6 +23,7 @@
 #include "script/script_store.h"
 #include "state/choice.h"
 #include "state/characters.h"
+#include "state/chart.h"
 #include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
@@ -37,6 +38,7 @@
 #include "state/script_state.h"
 #include "state/settings.h"
 #include "state/sound_state.h"
+#include "state/system_menu.h"
 #include "state/transitions.h"
 
 namespace {
@@ -87,6 +89,13 @@ class StartValues {
     // The custom choice window.
     Keep(ChoiceWindowLook, ChoiceWindowRoll, ChoiceWindowReaded, ChoiceMouseOwner, ChoiceFont, ChoiceTexts,
          ChoiceHoverLook, LastHoveredChoice);
+    // The flow chart and the system menu.
+    Keep(ChartObject, RouteObject, ChartExitButton, ChartSaveButton, ChartLoadButton, ChartTitleButton,
+         ChartHighlight, ChartPositionMarker, ChartPreview, ChartValueDisplay, ChartLinkTable, ChartExitLink,
+         ChartHoverIndex);
+    Keep(SystemMenuObject, SystemMenuPin, SystemMenuRoll, SystemMenuSprite, SystemMenuSave, SystemMenuLoad,
+         SystemMenuExit, SystemMenuSystem, SelectSe, MemoryMode, SubMenuOpen, MemoryPicture, MemoryPictureRows,
+         SystemMenuHover, SystemMenuRollShown);
     // The character systems (their pictures are freed first).
     Keep(BlinkCounters, BlinkDelayTable, CharaAnimeTrack, CharaAnimeCurrentFrame, BaseFaceEnabled, FaceOffset3X,
          FaceOffset3Y);

@@ -47,6 +47,12 @@ void LockedPointAny(int32_t, int x, int y, float) {
   F(x, y);
 }
 
+// Composers that report a result the table has no use for.
+template <bool (*F)()>
+void Compose() {
+  F();
+}
+
 void MenuRightClick(int32_t, int x, int y, float) { RightClickMenuMode(x, y); }
 void WaitLeftClick(int32_t, int x, int y, float) { ClickWaitMode(x, y); }
 void WaitRightClick(int32_t, int x, int y, float) { RightClickWaitMode(x, y); }
@@ -61,7 +67,10 @@ void ChartClick(int32_t mode, int x, int y, float) {
   SceneLockGuard lock;
   ClickChart(x, y, mode == kModeChart ? 1 : 0);
 }
-void ChartRightClick(int32_t, int x, int y, float) { ClickChart(x, y, 1); }
+void ChartRightClick(int32_t, int x, int y, float) {
+  SceneLockGuard lock;
+  ClickChart(x, y, 1);
+}
 void ChartExitClick(int32_t, int x, int y, float) {
   SceneLockGuard lock;
   LeaveChart(x, y, 0);
@@ -174,12 +183,12 @@ constexpr ModeRow kModeTable[] = {
     {kModeSaveMenu, kModeLoadMenu, LockedPoint<HoverSaveMenu>, LockedPoint<ClickSaveMenu>, SaveMenuCancel, nullptr,
      nullptr, DrawSaveMenu},
     {kModeMovie, kModeMovie, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {kModeChartFadeOut, kModeChartFadeOut, nullptr, nullptr, nullptr, nullptr, nullptr, DrawChart},
-    {kModeChart, kModeChartAlt, LockedPoint<HoverChart>, ChartClick, ChartRightClick, nullptr, nullptr, DrawChart},
+    {kModeChartFadeOut, kModeChartFadeOut, nullptr, nullptr, nullptr, nullptr, nullptr, Compose<DrawChart>},
+    {kModeChart, kModeChartAlt, LockedPoint<HoverChart>, ChartClick, ChartRightClick, nullptr, nullptr, Compose<DrawChart>},
     {kModeChartAlt + 1, kModeChartAlt + 1, nullptr, nullptr, nullptr, nullptr, nullptr, DrawSaveMenu},
-    {kModeChartFromBar, kModeChartFromBar, nullptr, nullptr, nullptr, nullptr, nullptr, DrawChart},
+    {kModeChartFromBar, kModeChartFromBar, nullptr, nullptr, nullptr, nullptr, nullptr, Compose<DrawChart>},
     {kModeChartExit, kModeChartExit, LockedPoint<HoverChartExit>, ChartExitClick, ChartExitRightClick, nullptr,
-     nullptr, DrawChart},
+     nullptr, Compose<DrawChart>},
     {kModeBacklog, kModeBacklog, BacklogHover, BacklogClick, BacklogClose, BacklogWheel, BacklogKeys, DrawBacklog},
     {kModeProcessMenu, kModeProcessMenu, LockedPointAny<bool, HoverProcessMenu>,
      LockedPointAny<bool, ClickProcessMenu>, nullptr, nullptr, nullptr, DrawProcessMenu},
@@ -188,10 +197,10 @@ constexpr ModeRow kModeTable[] = {
      nullptr, nullptr, DrawChoiceWindow},
     {kModeCustomMenu, kModeCustomMenu, LockedPoint<HoverCustomMenu>, LockedPoint<ClickCustomMenu>, nullptr, nullptr,
      nullptr, DrawCustomMenu},
-    {kModeSystemMenuFadeIn, kModeSystemMenuEntry, nullptr, nullptr, nullptr, nullptr, nullptr, DrawSystemMenu},
+    {kModeSystemMenuFadeIn, kModeSystemMenuEntry, nullptr, nullptr, nullptr, nullptr, nullptr, Compose<DrawSystemMenu>},
     {kModeSystemMenu, kModeSystemMenu, LockedPoint<HoverSystemMenu>, LockedPoint<ClickSystemMenu>, SystemMenuCancel,
-     nullptr, nullptr, DrawSystemMenu},
-    {kModeSystemMenuLeaving, kModeSystemMenuLeaving, nullptr, nullptr, nullptr, nullptr, nullptr, DrawSystemMenu},
+     nullptr, nullptr, Compose<DrawSystemMenu>},
+    {kModeSystemMenuLeaving, kModeSystemMenuLeaving, nullptr, nullptr, nullptr, nullptr, nullptr, Compose<DrawSystemMenu>},
     {kModeSystemMenuLeaving + 1, kModeConfirm - 1, nullptr, nullptr, nullptr, nullptr, nullptr, DrawSaveMenu},
     {kModeConfirm, kModeConfirm, Point<HoverConfirmBox>, Point<ClickConfirmBox>, ConfirmCancel, nullptr, ConfirmKeys,
      DrawConfirmBox},

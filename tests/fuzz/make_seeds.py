@@ -71,6 +71,13 @@ put('save_menu_definition', 'hand', b'\x00\x40\x30' + b'0000000000000000' b'0000
 put('choice_definition', 'hand', b'\x00' + b'0000000000000000' b'00000000ffffffff'
     b'%SetSelectWindow(1,10,20,400,80,0,0);%SetRollWindow(1,10,20,400,80,0,100);'
     b'%SetReadedWindow(1,10,20,400,80,0,200);%SetMouseArea(10,20,400,80,1);%SetSelectFont(1,30,40);$')
+# The chart and the system menu over hand-made archives.
+put('menu_screens', 'chart', b'\x00\x05' + b'0000000000000000' b'00000000ffffffff'
+    b'%SetChartObject(16,16,64,31,0,0,1502,0,0,48,24,0);%SetLootObject(80,24,16,8,0,0,0,200,0);'
+    b'%SetChartExit(900,700,64,32,64,64);%SetChartPosition(2);%SetValue(600,20,16,24,0,80,2,4);$')
+put('menu_screens', 'system', b'\x01\x07' + b'0000000000000000' b'00000000ffffffff'
+    b'%SetPinObject(0,0,64,32,64,0,0,0);%SetFadePattern(16,1);%CreateMenuObject(100,100,0,5,0,1,2,0,0,0,0,0);'
+    b'%AddMenuRoll(0,1600,1,0,0,0,0,0,0);%CreateValObject(300,20,16,24,0,80,0,1);%SetMemoryMode();%End();$')
 story = unmask(read('data03.odn'))
 body = story[story.find(b'ffffffff') + 8:]
 put('executor', 'story', body[:3000])
