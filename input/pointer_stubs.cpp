@@ -51,10 +51,6 @@ bool OpenBacklog() { return false; }
 bool CloseBacklog() { return true; }
 void HoverBacklog(int, int, float) {}
 void ClickBacklog(int, int, float) {}
-bool HoverProcessMenu(int, int) { return false; }
-bool ClickProcessMenu(int, int) { return true; }
-void HoverCustomMenu(int, int) {}
-void ClickCustomMenu(int, int) {}
 void HoverSystemMenu(int, int) {}
 void ClickSystemMenu(int, int) {}
 bool CancelSystemMenu() { return true; }

@@ -35,11 +35,7 @@ bool OpenBacklog();
 bool CloseBacklog();
 void HoverBacklog(int x, int y, float scale);
 void ClickBacklog(int x, int y, float scale);
-// Process, custom and system menus.
-bool HoverProcessMenu(int x, int y);
-bool ClickProcessMenu(int x, int y);
-void HoverCustomMenu(int x, int y);
-void ClickCustomMenu(int x, int y);
+// System menu.
 void HoverSystemMenu(int x, int y);
 void ClickSystemMenu(int x, int y);
 bool CancelSystemMenu();

@@ -3,9 +3,7 @@
 #include "screens/backlog.h"
 #include "screens/change_menu.h"
 #include "screens/chart.h"
-#include "screens/custom_menu.h"
 #include "screens/option_screen.h"
-#include "screens/process_menu.h"
 #include "screens/save_menu.h"
 #include "screens/screen_definition.h"
 #include "screens/sound_dialogs.h"
@@ -13,15 +11,12 @@
 #include "screens/window_color.h"
 
 void DrawChart() {}
-// Stand-ins until the chart and the custom menu read their definitions.
+// Stand-in until the chart reads its definition.
 bool LoadChartDefinition(int) { return true; }
-bool LoadCustomMenuDefinition(int) { return true; }
 void DrawSystemMenu() {}
 void DrawBacklog() {}
 void FreeBacklog() {}
 void ScrollBacklog(int) {}
-void DrawCustomMenu() {}
-void DrawProcessMenu() {}
 void DrawSaveMenu() {}
 void FreeSaveMenu() {}
 void DrawOptionScreen() {}
@@ -32,7 +27,6 @@ void ApplyWindowColor() {}
 void SetSaveMenuFontColor(int, int, int) {}
 void RequestOptionScreen(int) {}
 void SetupSaveMenu(int, int) {}
-bool LoadProcessMenuDefinition(int) { return true; }
 bool LoadSystemMenuDefinition(int) { return true; }
 bool AnimateSystemMenu() { return true; }
 void SetupBacklog(int, int, int, int, int) {}

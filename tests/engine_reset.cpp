@@ -22,6 +22,7 @@
 #include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "state/menu_screens.h"
 #include "state/message.h"
 #include "state/movie.h"
 #include "state/parts.h"
@@ -80,6 +81,9 @@ class StartValues {
     // The custom choice window.
     Keep(ChoiceWindowLook, ChoiceWindowRoll, ChoiceWindowReaded, ChoiceMouseOwner, ChoiceFont, ChoiceTexts,
          ChoiceHoverLook, LastHoveredChoice);
+    // The process menu and the custom menu.
+    Keep(ProcessMenuOwner, SpritePart, ProcessHighlight, ProcessHoverOwner, SoundTestMark, SoundTestPlaying,
+         CustomMenuArea, CustomMenuSave, CustomMenuLoad, CustomMenuExit, CustomMenuHover, CustomMenuSes);
     // The character systems (their pictures are freed first).
     Keep(BlinkCounters, BlinkDelayTable, CharaAnimeTrack, CharaAnimeCurrentFrame, BaseFaceEnabled, FaceOffset3X,
          FaceOffset3Y);
