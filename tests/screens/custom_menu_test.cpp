@@ -130,11 +130,14 @@ TEST_F(CustomMenu, AreaClicksJumpBeforeTheButtons) {
   ASSERT_TRUE(RunBlock(
       "%CreateMenuArea(100,100,40,20,2,0);%SetMenuConditions(0,0,0,0);%SetMenuRoll(100,100,16,8,0,0,0);"
       "%CreateMenuArea(200,100,40,20,9,1);%SetMenuConditions(0,0,0,1);"
-      "%SetMenuSave(100,100,40,20,1,1);$"));
+      "%SetMenuSave(100,100,60,30,1,1);$"));
   std::memset(BackGroundBuffer, 10, F::FrameBytes());
   std::memset(LayerImage0, 200, F::FrameBytes());
   std::memset(LayerMask0, 255, F::FrameBytes());
   StatementCount = MessageIndex = 5;
+  ClickCustomMenu(150, 125);  // the save button beside the area
+  EXPECT_EQ(GameMode, kModeSaveMenu);
+  GameMode = kModeCustomMenu;
   ClickCustomMenu(210, 110);  // a missing script: nothing
   EXPECT_EQ(GameMode, kModeCustomMenu);
   EXPECT_EQ(StatementCount, 5);
