@@ -122,12 +122,13 @@ class PictureMenus : public ::testing::Test {
     PackFixture(src_.path(), game_.path());
   }
   // Runs a fresh copy of the packed game; the unlock entries 1 to 5 afterwards.
-  std::vector<bool> Run(int turns, const std::string& input, const std::string& desktop = "") {
+  std::vector<bool> Run(int turns, const std::string& input, const std::string& desktop = "", int from = 1) {
     TempDir copy, in;
     fs::copy(game_.path(), copy.path(), fs::copy_options::recursive);
     WriteTextFile(in / "input.txt", Script(input));
     std::vector<std::string> argv{VNRT_RUN_PATH, "--turns", std::to_string(turns), "--input", in / "input.txt",
-                                  "--frames", frames_.path(), "--every", "1", "--audio", audio_ / "out.wav"};
+                                  "--frames", frames_.path(), "--every", "1", "--from", std::to_string(from),
+                                  "--audio", audio_ / "out.wav"};
     if (!desktop.empty()) argv.insert(argv.end(), {"--desktop", desktop});
     argv.push_back(copy.path());
     auto r = RunProgram(argv);
@@ -211,7 +212,7 @@ TEST_F(PictureMenus, CustomMenuShowsOnlyOpenSpritesAndAHiddenAreaIsInert) {
   Pack("%SetCstMenuMode(2);\n%Game_END(1);\n");
   const std::string input =
       "4 click 120 110\n72 move 120 210\n80 move 120 110\n88 move 130 115\n94 click 120 210\n100 click 150 125\n";
-  EXPECT_EQ(Run(110, input), Only(4));
+  EXPECT_EQ(Run(110, input, "", 70), Only(4));
   EXPECT_TRUE(Ended());
   const FramePicture menu = Frame(78);
   EXPECT_TRUE(Near(menu.At(600, 300), kMenuBackground));
@@ -228,7 +229,8 @@ TEST_F(PictureMenus, CustomMenuShowsOnlyOpenSpritesAndAHiddenAreaIsInert) {
 
 TEST_F(PictureMenus, CustomMenuUnlockedAreaHoversAgainAndJumps) {
   Pack("%SetOmake(0,5);%SetCstMenuMode(2);\n%Game_END(1);\n");
-  EXPECT_EQ(Run(110, "80 move 120 110\n88 move 120 210\n100 click 120 210\n"), std::vector<bool>({0, 0, 0, 0, 1}));
+  EXPECT_EQ(Run(110, "80 move 120 110\n88 move 120 210\n100 click 120 210\n", "", 70),
+            std::vector<bool>({0, 0, 0, 0, 1}));
   EXPECT_TRUE(Ended());
   const FramePicture f = Frame(95);
   EXPECT_TRUE(Near(f.At(410, 210), kSprite));
@@ -242,7 +244,8 @@ TEST_F(PictureMenus, CustomMenuUnlockedAreaHoversAgainAndJumps) {
 TEST_F(PictureMenus, CustomMenuButtonsLightButDoNothingWhileLocked) {
   Pack("%System_Lock();%SetCstMenuMode(2);\n%Game_END(1);\n");
   // The exit button's last row is out; above it, it lights and does nothing.
-  EXPECT_EQ(Run(110, "72 move 710 532\n76 move 710 531\n84 click 710 510\n90 click 190 145\n100 click 120 110\n"),
+  EXPECT_EQ(Run(110, "72 move 710 532\n76 move 710 531\n84 click 710 510\n90 click 190 145\n100 click 120 110\n", "",
+                70),
             Only(4));
   EXPECT_TRUE(Near(Frame(74).At(705, 505), kMenuBackground));
   EXPECT_TRUE(Near(Frame(80).At(705, 505), kLight));
@@ -251,8 +254,34 @@ TEST_F(PictureMenus, CustomMenuButtonsLightButDoNothingWhileLocked) {
 
 TEST_F(PictureMenus, CustomMenuSaveButtonOpensTheSaveScreen) {
   Pack("%SetCstMenuMode(2);\n%Game_END(1);\n");
-  Run(100, "72 click 190 145\n80 move 120 110\n");
+  Run(100, "72 click 190 145\n80 move 120 110\n", "", 70);
   // In the save screen the menu's areas no longer light.
   EXPECT_FALSE(Near(Frame(90).At(110, 105), kRoll));
   EXPECT_FALSE(Ended());
+}
+
+// The demo's extras room, entered straight from the start: the sound room's mark on the
+// playing track, the page move, the replay behind the fade to black, then the chapter
+// select with only chapter 1 shown.
+TEST(PictureMenusDemo, TheExtrasRoomPlaysMovesReplaysAndShowsTheChapterSelect) {
+  TempDir src, scripts, game, frames, in;
+  CopyDemoGame(game.path());
+  // The demo's scripts packed anew with a start script that goes to the extras room.
+  const std::string demo = std::string(VNRT_SOURCE_DIR) + "/demo";
+  fs::copy_file(demo + "/system.txt", src / "system.txt");
+  fs::copy(demo + "/scripts", src / "scripts", fs::copy_options::recursive);
+  WriteTextFile(src / "scripts/system/0000.txt", "%SetFlag(0);%LoadSysScript(2);");
+  PackFixture(src.path(), scripts.path());
+  for (const char* archive : {"data02.odn", "data03.odn"})
+    fs::copy_file(scripts / archive, game / archive, fs::copy_options::overwrite_existing);
+  WriteTextFile(in / "input.txt", Script("10 click 500 220\n20 click 500 460\n30 click 500 280\n"));
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "200", "--input", in / "input.txt", "--frames", frames.path(),
+                       "--every", "5", game.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
+  EXPECT_TRUE(Near(ReadTurnFrame(frames.path(), 15).At(410, 218), {250, 230, 60}));
+  EXPECT_TRUE(Near(ReadTurnFrame(frames.path(), 25).At(440, 270), {200, 70, 110}));  // the second page
+  const FramePicture end = ReadTurnFrame(frames.path(), 200);
+  EXPECT_TRUE(Near(end.At(400, 290), {60, 120, 200}));      // chapter 1's plate
+  EXPECT_FALSE(Near(end.At(400, 370), {200, 90, 140}));     // chapter 2's is not shown
 }
