@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/system.h"
+#include "screens/custom_menu.h"
 #include "screens/process_menu.h"
 #include "script/script_store.h"
 #include "state/display.h"
@@ -238,4 +240,21 @@ TEST_F(ProcessMenu, TheComposerDrawsItsLayersClipped) {
   std::memset(NextBackGroundBuffer, 0, F::FrameBytes());
   DrawProcessMenu();
   EXPECT_NEAR(F::Pixel(FrameBuffer, 16, 16), 0, 2);
+}
+
+// Both readers give the fatal missing-file error without data06.odn, and the file's
+// blocks through the game folder otherwise.
+TEST_F(ProcessMenu, WithoutTheDefinitionsBothReadersQuit) {
+  TempDir dir;
+  ScopedWorkingFolder folder(dir.path());
+  TakeRecordedMessageBoxes();
+  EXPECT_FALSE(LoadProcessMenuDefinition(1));
+  EXPECT_EQ(QuitRequested, 1);
+  QuitRequested = 0;
+  EXPECT_FALSE(LoadCustomMenuDefinition(1));
+  EXPECT_EQ(QuitRequested, 1);
+  const auto boxes = TakeRecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "エラーコード[0x17854606]");
+  QuitRequested = 0;
 }
