@@ -247,6 +247,7 @@ TEST_F(ProcessMenu, TheComposerDrawsItsLayersClipped) {
 TEST_F(ProcessMenu, WithoutTheDefinitionsBothReadersQuit) {
   TempDir dir;
   ScopedWorkingFolder folder(dir.path());
+  SetMessageBoxMode(MessageBoxMode::Record);
   TakeRecordedMessageBoxes();
   EXPECT_FALSE(LoadProcessMenuDefinition(1));
   EXPECT_EQ(QuitRequested, 1);
