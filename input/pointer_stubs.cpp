@@ -5,8 +5,4 @@
 void HoverChangeMenu(int, int) {}
 bool ClickChangeMenu(int, int) { return false; }
 
-bool HoverProcessMenu(int, int) { return false; }
-bool ClickProcessMenu(int, int) { return true; }
-void HoverCustomMenu(int, int) {}
-void ClickCustomMenu(int, int) {}
 

@@ -8,9 +8,4 @@
 void HoverChangeMenu(int x, int y);
 bool ClickChangeMenu(int x, int y);
 
-// Process and custom menus.
-bool HoverProcessMenu(int x, int y);
-bool ClickProcessMenu(int x, int y);
-void HoverCustomMenu(int x, int y);
-void ClickCustomMenu(int x, int y);
 

@@ -27,6 +27,7 @@
 #include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "state/menu_screens.h"
 #include "state/message.h"
 #include "state/movie.h"
 #include "state/parts.h"
@@ -96,6 +97,9 @@ class StartValues {
     Keep(SystemMenuObject, SystemMenuPin, SystemMenuRoll, SystemMenuSprite, SystemMenuSave, SystemMenuLoad,
          SystemMenuExit, SystemMenuSystem, SelectSe, MemoryMode, SubMenuOpen, MemoryPicture, MemoryPictureRows,
          SystemMenuHover, SystemMenuRollShown);
+    // The process menu and the custom menu.
+    Keep(ProcessMenuOwner, SpritePart, ProcessHighlight, ProcessHoverOwner, SoundTestMark, SoundTestPlaying,
+         CustomMenuArea, CustomMenuSave, CustomMenuLoad, CustomMenuExit, CustomMenuHover, CustomMenuSes);
     // The character systems (their pictures are freed first).
     Keep(BlinkCounters, BlinkDelayTable, CharaAnimeTrack, CharaAnimeCurrentFrame, BaseFaceEnabled, FaceOffset3X,
          FaceOffset3Y);

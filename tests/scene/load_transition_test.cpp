@@ -91,7 +91,8 @@ TEST_F(LoadFades, SlotLoadIntoACustomMenuSkipsTheCommonRestore) {
   Rec(kRecNamePlate).State = 0;
   AdvanceVirtualClock(1000);
   EXPECT_EQ(StepTransition(), 2);
-  EXPECT_EQ(GameMode, kModeSceneRun);
+  // The menu's definition enters the custom-menu mode; it fades in from there.
+  EXPECT_EQ(GameMode, kModeCustomMenu);
   EXPECT_EQ(CurrentTransition, 0);
   EXPECT_EQ(Rec(kRecScreenFade).Rate, 2800);
   EXPECT_EQ(Rec(kRecScreenFade).State, 4);
