@@ -20,9 +20,6 @@ void CloseStandInOptionScreen() {
 
 void UpdateCaptionBarHover(int, int) {}
 
-void HoverChangeMenu(int, int) {}
-bool ClickChangeMenu(int, int) { return false; }
-
 bool OpenOptionScreen() { return true; }
 void HoverOptionScreen(int, int) {}
 bool ClickOptionScreen(int, int) {

@@ -8,10 +8,6 @@
 // Caption bar: the pointer's y in full screen.
 void UpdateCaptionBarHover(int unused, int y);
 
-// Change menu: its hover, and a click it may take (true: taken).
-void HoverChangeMenu(int x, int y);
-bool ClickChangeMenu(int x, int y);
-
 // Option screen.
 bool OpenOptionScreen();
 void HoverOptionScreen(int x, int y);

@@ -4,11 +4,8 @@
 
 #include "media/file_movie.h"
 #include "scene/characters.h"
-#include "screens/change_menu.h"
 #include "screens/system_menu.h"
 
-void ClearBackgroundVariant() {}
-int SelectBackgroundVariant(int) { return -1; }
 bool StepSystemMenuFade() { return true; }
 void SetMovieCopyMode(int) {}
 void ReleaseFileMovie() {}

@@ -27,7 +27,6 @@ void FreeSaveMenu() {}
 void DrawOptionScreen() {}
 void FreeOptionImages() {}
 void RefreshFileListWindow() {}
-void FreeChangeMenu() {}
 void ApplyWindowColor() {}
 void SetSaveMenuFontColor(int, int, int) {}
 void RequestOptionScreen(int) {}

@@ -15,9 +15,11 @@
 #include "scene/characters.h"
 #include "scene/frame_update.h"
 #include "scene/name_plate.h"
+#include "screens/change_menu.h"
 #include "scene/message_cells.h"
 #include "script/script_store.h"
 #include "state/choice.h"
+#include "state/change_menu.h"
 #include "state/characters.h"
 #include "state/display.h"
 #include "state/game_state.h"
@@ -33,6 +35,7 @@
 #include "state/settings.h"
 #include "state/sound_state.h"
 #include "state/transitions.h"
+#include "state/view_mode.h"
 
 namespace {
 
@@ -59,7 +62,11 @@ class StartValues {
     Keep(FlagTable, CountTable, LCountTable, ReadMarkTable, OmakeTable, ScriptNumber, StatementCount,
          MessageIndex, SystemLocked, SaveTitle, FakePoint, PendingStatementCount, PageEndFlags, AutoDelay,
          SkipForbidden, ViewSkipPending, LoadTargetSlot, BackgroundPictureShown,
-         RandomPickList, RandomPickCount, AdvSetActive, CallFrame);
+         RandomPickList, RandomPickCount, AdvSetActive, CallFrame, ViewModeState);
+    // The change menu (its pictures are freed first).
+    Keep(ChangeMenuSetup, ChangeMenuSetUp, ChangeMenuRadioMode, ChangeMenuConditionsOn, ChangeMenuConditions,
+         ChangeMenuCurrentGroup, ChangeMenuImage, ChangeMenuMask, ChangeMenuInside, ChangeMenuLevel,
+         ChangeMenuButton, CharaVariant, CharaVariantEx, BackgroundVariant, CharaRequest);
     // Movies.
     Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime, LastMoviePath, RandmizeHistory,
          LastMovieSegment, DisplayRestorePending);
@@ -119,6 +126,7 @@ void ResetEngineForTest() {
   FreeBaseFaceCharacters();
   FreeNameWindow();
   FreePartPictures();
+  FreeChangeMenu();
   ResetGameState();
   kStartValues.Restore();
   ResetKeyState();
