@@ -61,6 +61,9 @@ put('screen_definition', 'demo', b'\x02\x01' + unmask(read('data06.odn')))
 put('choice_definition', 'hand', b'\x00' + b'0000000000000000' b'00000000ffffffff'
     b'%SetSelectWindow(1,10,20,400,80,0,0);%SetRollWindow(1,10,20,400,80,0,100);'
     b'%SetReadedWindow(1,10,20,400,80,0,200);%SetMouseArea(10,20,400,80,1);%SetSelectFont(1,30,40);$')
+put('change_menu_definition', 'hand', b'\x00\x03\x01\x02' + b'0000000000000000' b'00000000ffffffff'
+    b'%SetButtonType();%SetMenuFlag(1,7);%SetMenuButton(10,20,64,32,0,0,0);%SetMenuButton(90,20,64,32,64,0,1);'
+    b'%SetChCharactor(0,100,101,10);%SetChCharactorEx(10,11,12,13,14);%SetChBackGround(5,0,1,9,0,0,3);$')
 story = unmask(read('data03.odn'))
 body = story[story.find(b'ffffffff') + 8:]
 put('executor', 'story', body[:3000])
