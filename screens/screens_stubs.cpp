@@ -1,7 +1,6 @@
 // Stand-ins for menu screens that are not built yet. A screen that is not built
 // leaves FrameBuffer as it stands.
 #include "screens/backlog.h"
-#include "screens/change_menu.h"
 #include "screens/chart.h"
 #include "screens/custom_menu.h"
 #include "screens/option_screen.h"
