@@ -73,7 +73,9 @@ class ChangeMenuE2e : public ::testing::Test {
     fs::create_directories((src_ / path).substr(0, (src_ / path).rfind('/')));
     ASSERT_TRUE(WritePngRgba(src_ / path, w, h, rgba.data()));
   }
-  void Run(const std::string& input, int turns) {
+  void Run(const std::string& input, int turns,
+           const std::string& definition = "%SetMenuState(5);%SetMenuButton(896,704,64,32,0,0,0);\n",
+           const std::string& setup = "%SelectExcMode(880,690,144,78,1,1,8,1,50,0);\n") {
     WriteTextFile(src_ / "system.txt", "title = 着替え\nresolution = 1024x768\n");
     Picture("pictures/data00/0.png", 1024, 768, Rect(1024, 768, kDay, 0, 0, 1024, 768));
     Picture("pictures/data00/1.png", 1024, 768, Rect(1024, 768, kEvening, 0, 0, 1024, 768));
@@ -82,14 +84,13 @@ class ChangeMenuE2e : public ::testing::Test {
             Rect(1024, 768, kSetLook, 0, 32, 64, 64, Rect(1024, 768, kClearLook, 0, 0, 64, 32)));
     fs::create_directories(src_ / "definitions");
     WriteTextFile(src_ / "definitions/0001.txt",
-                  "One toggle button; background group 3 by its flag.\n"
-                  "%SetMenuState(5);%SetMenuButton(896,704,64,32,0,0,0);\n"
+                  "The buttons; background group 3 by the first one's flag.\n" + definition +
                   "%SetChBackGround(0,0,0,0,0,0,3);%SetChBackGround(1,1,0,0,0,1,3);\n$");
     fs::create_directories(src_ / "scripts/system");
     fs::create_directories(src_ / "scripts/story");
     WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
     WriteTextFile(src_ / "scripts/story/0000.txt",
-                  "%SetMode(0);\n%SelectExcMode(880,690,144,78,1,1,8,1,50,0);\n%SetCnBackGround(3,0);\n"
+                  "%SetMode(0);\n" + setup + "%SetCnBackGround(3,0);\n"
                   "%SetChMenu();\n%SetMessage(255,255,255,\"AB\");\n%MoveAll(1,0);\n%SetWait(100000,0);\n");
     PackFixture(src_.path(), game_.path());
     WriteTextFile(in_ / "input.txt", input);
@@ -146,6 +147,21 @@ TEST_F(ChangeMenuE2e, TheButtonFadesWithThePointerAndAToggleClickSwitchesTheBack
   ASSERT_EQ(flag_file.size(), 65920u);
   const uint8_t group2 = flag_file[65536 + 2 * 3 + 1];
   EXPECT_EQ(flag_file[65536 + 1 * 3 + 1], uint8_t(uint8_t(group2 - 1) ^ 1));
+}
+
+TEST_F(ChangeMenuE2e, ARadioClickLeavesOnlyItsFlagSetAndKeepsTheBackground) {
+  // Button 0 (its flag set by the click) and button 1 to its left, which the click picks.
+  Run("40 move 920 720\n55 move 850 720\n60 click 850 720\n", 70, "%SetMenuState(5);%SetButtonType();%SetMenuButton(896,704,64,32,0,0,0);"
+      "%SetMenuButton(820,704,64,32,0,0,1);\n", "%SelectExcMode(800,690,224,78,2,1,8,1,50,0);\n");
+  ASSERT_EQ(frames.size(), 70u);
+  const FramePicture& f = Frame(68);
+  EXPECT_TRUE(Near(At(f, 500, 300), kDay));  // the background stays
+  EXPECT_EQ(At(f, kButtonX, kButtonY), Over(UnderButton(68, kDay), kClearLook, 255));
+  EXPECT_EQ(At(f, 850, kButtonY), Over(Under(At(Frame(67), 850, kButtonY), kDay), kSetLook, 255));
+  // Bank 1: entry 9 alone of the run.
+  ASSERT_EQ(flag_file.size(), 65920u);
+  const uint8_t group2 = flag_file[65536 + 2 * 3 + 1];
+  EXPECT_EQ(flag_file[65536 + 1 * 3 + 1], uint8_t(uint8_t(group2 - 1) ^ 2));
 }
 
 }  // namespace
