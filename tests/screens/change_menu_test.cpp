@@ -25,6 +25,7 @@ class ScrChangeMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     scene_ = std::make_unique<SceneFixture>(1024, 768);
+    SetMessageBoxMode(MessageBoxMode::Record);
     // No data06.odn in the working folder: the set-up's own read gives the box.
     cwd_ = std::make_unique<ScopedWorkingFolder>(dir_.path());
   }
