@@ -26,6 +26,7 @@
 #include "platform/presenter.h"
 #include "platform/window.h"
 #include "script/script_store.h"
+#include "screens/change_menu.h"
 #include "state/display.h"
 #include "state/game_state.h"
 #include "state/message.h"
@@ -175,6 +176,7 @@ void YesTitle() {
     std::memset(MessageHistory, 0, sizeof MessageHistory);
     ClickWaitCount = 0;
     GameMode = kModeSystemRun;
+    if (IsChangeMenuSetUp()) ShowChangeMenu(0);
     CurrentTransition = kRecScreenFade;
     StatementCount = 0;
     Close();

@@ -6,7 +6,6 @@
 #include "input/mode_input.h"
 #include "input/pointer_input.h"
 #include "input/pointer_internal.h"
-#include "input/pointer_stubs.h"
 #include "screens/option_screen.h"
 #include "media/jpeg_movie.h"
 #include "media/ogg_decoder.h"

@@ -16,7 +16,6 @@
 #include "input/confirm_box.h"
 #include "input/mode_input.h"
 #include "input/pointer_internal.h"
-#include "input/pointer_stubs.h"
 #include "input/save_files.h"
 #include "input/story_pointer.h"
 #include "input/system_commands.h"

@@ -24,6 +24,7 @@
 #include "scene/message_text.h"
 #include "scene/name_plate.h"
 #include "scene/window_layout.h"
+#include "screens/change_menu.h"
 #include "screens/chart.h"
 #include "screens/screen_definition.h"
 #include "screens/system_menu.h"
@@ -143,6 +144,29 @@ void RebuildButtonBar(bool quick) {
 uint8_t* SlotLayer(int slot, bool color) {
   if (slot == 0) return color ? LayerImage1 : LayerMask1;
   return color ? LayerImage2 : LayerMask2;
+}
+
+// The change menu shown as its flag says, and its variant pictures on screen: the
+// background when a variant background was shown, else the characters.
+void RestoreChangeMenu() {
+  for (int layer = 0; layer < 3; ++layer) ForgetCharacterRequest(layer);
+  ShowChangeMenu(GetChangeMenuShownFlag() != 0 ? 1 : 0);
+  if (GetChangeMenuVariantFlag() != 0) {
+    const int v = SelectBackgroundVariant(Rec(kRecBackground).Id);
+    if (v >= 0 && BackGroundBuffer) {
+      LoadRgbImage(BackGroundBuffer, 0, v);
+      BackgroundPictureShown = v;
+    }
+    return;
+  }
+  for (int layer = 0; layer < 3; ++layer) {
+    TransitionRecord& body = Rec(kRecCharacterLayer0 + layer);
+    if (body.Id == 0) continue;
+    const int32_t id = body.Id, face = Rec(kRecCharacterFace0 + layer).Id;
+    LoadCharacterLayer(SelectCharacterVariant(id, layer), 0, layer);
+    body.Id = id;
+    Rec(kRecCharacterFace0 + layer).Id = face;
+  }
 }
 }  // namespace
 
@@ -605,7 +629,9 @@ void RestoreSaveImage(SaveImage& s, bool quick) {
     if (restore_voice) RestoreVoiceArgs();
     HistoryCursor = 1;
   }
-  // 22: the change menu has no set-up yet. 23: the movie of the movie background.
+  // 22: the change menu shown as saved, with its variants.
+  if (IsChangeMenuSetUp()) RestoreChangeMenu();
+  // 23: the movie of the movie background.
   if (MovieBackgroundRecord.Sequence == 0x10000000) RestartSavedMovie();
 }
 

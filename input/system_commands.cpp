@@ -15,7 +15,6 @@
 #include "input/confirm_box.h"
 #include "scene/message_view.h"
 #include "input/pointer_input.h"
-#include "input/pointer_stubs.h"
 #include "media/file_movie.h"
 #include "media/sound_device.h"
 #include "platform/clock.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "input/pointer_stubs.h"
 #include "state/screen_buffers.h"
 #include "state/transitions.h"
 #include "scene/name_plate.h"

@@ -345,7 +345,7 @@ void EndPageFade(TransitionRecord& r) {
     Rec(k).Id = 0;
   }
   for (int k : {kRecWindow, kRecText, kRecNamePlate}) Rec(k).State = 0;
-  RunViewSkip();
+  if (ViewModeState.ViewOn) RunViewSkip();
   GameMode = PreviousGameMode;
   EndTransition();
 }

@@ -8,7 +8,6 @@
 #include "core/scene_lock.h"
 #include "input/confirm_box.h"
 #include "input/pointer_input.h"
-#include "input/pointer_stubs.h"
 #include "media/sound_dispatcher.h"
 #include "platform/clock.h"
 #include "screens/definition_reader.h"

@@ -11,7 +11,6 @@
 #include "core/screen_buffers.h"
 #include "core/settings.h"
 #include "core/system_ini.h"
-#include "input/pointer_stubs.h"
 #include "platform/clock.h"
 #include "platform/system.h"
 #include "platform/text.h"

@@ -23,7 +23,7 @@ fi
 dict_of() {
   case "$1" in
     executor|tokenizer|text_archive) echo tests/fuzz/dicts/script.dict ;;
-    window_definition|choice_definition|screen_definition|option_definition|save_menu_definition|menu_screens|picture_menus) echo tests/fuzz/dicts/definition.dict ;;
+    window_definition|choice_definition|screen_definition|option_definition|save_menu_definition|menu_screens|picture_menus|change_menu_definition) echo tests/fuzz/dicts/definition.dict ;;
   esac
 }
 

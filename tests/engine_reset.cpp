@@ -17,11 +17,13 @@
 #include "scene/characters.h"
 #include "scene/frame_update.h"
 #include "scene/name_plate.h"
+#include "screens/change_menu.h"
 #include "scene/message_cells.h"
 #include "screens/backlog.h"
 #include "screens/option_screen.h"
 #include "script/script_store.h"
 #include "state/choice.h"
+#include "state/change_menu.h"
 #include "state/characters.h"
 #include "state/chart.h"
 #include "state/display.h"
@@ -41,6 +43,7 @@
 #include "state/sound_state.h"
 #include "state/system_menu.h"
 #include "state/transitions.h"
+#include "state/view_mode.h"
 
 namespace {
 
@@ -67,7 +70,11 @@ class StartValues {
     Keep(FlagTable, CountTable, LCountTable, ReadMarkTable, OmakeTable, ScriptNumber, StatementCount,
          MessageIndex, SystemLocked, SaveTitle, FakePoint, PendingStatementCount, PageEndFlags, AutoDelay,
          SkipForbidden, ViewSkipPending, LoadTargetSlot, BackgroundPictureShown,
-         RandomPickList, RandomPickCount, AdvSetActive, CallFrame);
+         RandomPickList, RandomPickCount, AdvSetActive, CallFrame, ViewModeState);
+    // The change menu (its pictures are freed first).
+    Keep(ChangeMenuSetup, ChangeMenuSetUp, ChangeMenuRadioMode, ChangeMenuConditionsOn, ChangeMenuConditions,
+         ChangeMenuCurrentGroup, ChangeMenuImage, ChangeMenuMask, ChangeMenuInside, ChangeMenuLevel,
+         ChangeMenuButton, CharaVariant, CharaVariantEx, BackgroundVariant, CharaRequest);
     // Movies.
     Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime, LastMoviePath, RandmizeHistory,
          LastMovieSegment, DisplayRestorePending, MovieWatchState);
@@ -146,6 +153,7 @@ void ResetEngineForTest() {
   FreePartPictures();
   FreeBacklog();
   FreeOptionImages();
+  FreeChangeMenu();
   ResetGameState();
   kStartValues.Restore();
   ResetKeyState();

@@ -10,7 +10,6 @@
 #include "input/confirm_box.h"
 #include "input/mode_input.h"
 #include "input/pointer_input.h"
-#include "input/pointer_stubs.h"
 #include "input/story_pointer.h"
 #include "platform/window.h"
 #include "scene/choice_window.h"

@@ -78,6 +78,9 @@ put('menu_screens', 'chart', b'\x00\x05' + b'0000000000000000' b'00000000fffffff
 put('menu_screens', 'system', b'\x01\x07' + b'0000000000000000' b'00000000ffffffff'
     b'%SetPinObject(0,0,64,32,64,0,0,0);%SetFadePattern(16,1);%CreateMenuObject(100,100,0,5,0,1,2,0,0,0,0,0);'
     b'%AddMenuRoll(0,1600,1,0,0,0,0,0,0);%CreateValObject(300,20,16,24,0,80,0,1);%SetMemoryMode();%End();$')
+put('change_menu_definition', 'hand', b'\x00\x03\x01\x02' + b'0000000000000000' b'00000000ffffffff'
+    b'%SetButtonType();%SetMenuFlag(1,7);%SetMenuButton(10,20,64,32,0,0,0);%SetMenuButton(90,20,64,32,64,0,1);'
+    b'%SetChCharactor(0,100,101,10);%SetChCharactorEx(10,11,12,13,14);%SetChBackGround(5,0,1,9,0,0,3);$')
 story = unmask(read('data03.odn'))
 body = story[story.find(b'ffffffff') + 8:]
 put('executor', 'story', body[:3000])

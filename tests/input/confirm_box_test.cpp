@@ -13,7 +13,9 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "screens/change_menu.h"
 #include "script/script_store.h"
+#include "state/change_menu.h"
 #include "state/save_state.h"
 #include "state/script_state.h"
 #include "tests/input/save_fixture.h"
@@ -158,6 +160,9 @@ TEST(ConfirmBox, TitleQuitAndDiscKinds) {
     SceneFixture::ClearRecords();
     ConfirmBox.SpecialMenubar = c.special;
     Rec(kRecText).State = 1;
+    ChangeMenuSetUp = 1;  // a set-up change menu, shown
+    ChangeMenuSetup.OwnFlag = 20;
+    ShowChangeMenu(1);
     OpenConfirmBox(c.kind, 0);
     if (c.special) {
       EXPECT_EQ(ConfirmBoxKind, kConfirmTitleSpecial);
@@ -170,6 +175,9 @@ TEST(ConfirmBox, TitleQuitAndDiscKinds) {
     EXPECT_EQ(Rec(kRecText).State, 0);
     EXPECT_EQ(ScriptRuns, 0);
     EXPECT_EQ(ConfirmBoxKind, 0);
+    // The title return hides it; the title-at-once kinds leave it.
+    EXPECT_EQ(IsChangeMenuShown(), c.kind != kConfirmTitle);
+    EXPECT_EQ(FlagTable[21], c.kind != kConfirmTitle ? 1 : 0);
   }
   // The disc folder: a failed retry keeps the box; a found disc closes it.
   SceneFixture::ClearRecords();

@@ -14,6 +14,7 @@
 #include "state/choice.h"
 #include "state/movie.h"
 #include "state/scene_state.h"
+#include "state/view_mode.h"
 #include "tests/input/input_fixture.h"
 #include "tests/media/sound_fixture.h"
 
@@ -610,6 +611,8 @@ TEST(InpWaits, TheViewModeByClickWheelAndRightClick) {
   InputScene scene(800, 600);
   InstallBranches();
   GameMode = kModeView;
+  ViewModeState.ViewOn = 1;
+  ViewModeState.UnlockedViews = 1;
   ClickWaitCount = 2;
   ScriptRuns = 0;
   OnLeftClick(1, 1);

@@ -15,6 +15,8 @@
 #include "platform/local_date.h"
 #include "platform/system.h"
 #include "script/script_store.h"
+#include "screens/change_menu.h"
+#include "state/change_menu.h"
 #include "state/message.h"
 #include "state/save_state.h"
 #include "state/script_state.h"
@@ -339,3 +341,51 @@ TEST(SaveThumbnail, FiltersByWidth) {
   ScreenHeight = 480;
 }
 }  // namespace
+
+namespace {
+// A set-up change menu: one toggle button on bank 1 entry 10, own flags 20 and 21,
+// background group 3 by the button's flag, character 12 by it too.
+void ChangeMenuInForce() {
+  ChangeMenuSetUp = 1;
+  ChangeMenuSetup = ChangeMenuSetupRecord{800, 600, 200, 100, 1, 0, 1, 10, 20};
+  BackgroundVariant[3][0] = {{0, 0, 0, 0, 0}, 1, 1};
+  BackgroundVariant[3][1] = {{1, 0, 0, 0, 0}, 2, 1};
+  CharaVariant[12] = {0, 30, 31, 1};
+}
+}  // namespace
+
+TEST_F(SaveFiles, ALoadShowsTheChangeMenuByItsFlagWithItsVariants) {
+  // A variant background: it comes back for the flags in force at the load.
+  ChangeMenuInForce();
+  ShowChangeMenu(1);
+  Rec(kRecBackground).Id = 3;
+  EXPECT_EQ(SelectBackgroundVariant(3), 1);
+  ASSERT_TRUE(SaveGameToFile(kQuickSaveFile));
+  OmakeTable[1][10] = 1;  // the click after the save
+  ShowChangeMenu(0);
+  BackgroundPictureShown = -1;
+  ASSERT_TRUE(LoadGameFromFile(kQuickSaveFile));
+  EXPECT_TRUE(IsChangeMenuShown());
+  EXPECT_EQ(ChangeMenuCurrentGroup, 3);
+  EXPECT_EQ(BackgroundPictureShown, 2);
+  // A plain background: the characters of the layers come back by their variants.
+  SceneFixture::ClearRecords();
+  ChangeMenuInForce();
+  ShowChangeMenu(0);
+  ClearBackgroundVariant();
+  Rec(kRecCharacterLayer0).Id = 12;
+  ASSERT_TRUE(SaveGameToFile(kQuickSaveFile));
+  ShowChangeMenu(1);
+  ASSERT_TRUE(LoadGameFromFile(kQuickSaveFile));
+  EXPECT_FALSE(IsChangeMenuShown());
+  EXPECT_EQ(Rec(kRecCharacterLayer0).Id, 12);
+  EXPECT_EQ(CharaRequest[0].Used, 1);
+  EXPECT_EQ(CharaRequest[0].Character, 12);
+  // Without a set-up the menu is left alone.
+  SceneFixture::ClearRecords();
+  FlagTable[21] = 1;
+  ASSERT_TRUE(SaveGameToFile(kQuickSaveFile));
+  ASSERT_TRUE(LoadGameFromFile(kQuickSaveFile));
+  EXPECT_FALSE(IsChangeMenuShown());
+  EXPECT_FALSE(IsChangeMenuSetUp());
+}
