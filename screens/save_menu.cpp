@@ -18,6 +18,7 @@
 #include "media/sound_dispatcher.h"
 #include "media/sound_lines.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "platform/failure_log.h"
 #include "scene/message_text.h"
 #include "screens/definition_reader.h"
@@ -542,6 +543,7 @@ void LoadFromSlotFromMenu(int item) {
   SoundSettings.BgmFadeState = kBgmStopNextTurn;
   Rec(kRecHoverHighlight).State = 0;
   RandomSeList.Mode = 0;
+  FocusGameWindow();
 }
 
 void DrawSaveMenu() {
