@@ -27,29 +27,60 @@ dict_of() {
   esac
 }
 
-failed=0
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-printf '%-18s %12s %10s %8s %s\n' target executions exec/s cov findings
-for t in "${targets[@]}"; do
-  bin=build-fuzz/fuzz_$t
-  [ -x "$bin" ] || { echo "fuzz: no target $t" >&2; failed=1; continue; }
+# Targets run side by side, FUZZ_PARALLEL at a time (half the cores unless set).
+PARALLEL=${FUZZ_PARALLEL:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
+
+# One target: its log in build-fuzz/fuzz-TARGET.log and its exit status beside it.
+run_target() {
+  local t=$1 bin=build-fuzz/fuzz_$1
+  local log=build-fuzz/fuzz-$t.log
+  rm -f "$log.status"
+  if [ ! -x "$bin" ]; then
+    echo "fuzz: no target $t" >"$log"
+    echo 127 >"$log.status"
+    return
+  fi
   # Absolute paths: some targets change their working folder.
-  corpus=$ROOT/build-fuzz/fuzz-corpus/$t
-  findings=$ROOT/build-fuzz/fuzz-findings/$t
+  local corpus=$ROOT/build-fuzz/fuzz-corpus/$t findings=$ROOT/build-fuzz/fuzz-findings/$t
   mkdir -p "$corpus" "$findings"
   # A script may read 100,000 statements in one turn: the executor's inputs get longer.
-  timeout=10
+  local timeout=10
   [ "$t" = executor ] && timeout=60
-  opts=(-max_total_time="$SECONDS_EACH" -print_final_stats=1 -rss_limit_mb=2048 -malloc_limit_mb=1024
-        -timeout="$timeout" -artifact_prefix="$findings/")
+  local opts=(-max_total_time="$SECONDS_EACH" -print_final_stats=1 -rss_limit_mb=2048 -malloc_limit_mb=1024
+              -timeout="$timeout" -artifact_prefix="$findings/")
+  local d
   d=$(dict_of "$t")
   if [ -n "$d" ]; then opts+=(-dict="$ROOT/$d"); fi
-  seeds=$ROOT/tests/fuzz/seeds/$t
-  log=build-fuzz/fuzz-$t.log
-  status=0
+  local seeds=$ROOT/tests/fuzz/seeds/$t status=0
   "$bin" "${opts[@]}" "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) >"$log" 2>&1 || status=$?
+  echo "$status" >"$log.status"
+}
+
+running=0
+for t in "${targets[@]}"; do
+  run_target "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$PARALLEL" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait || true
+
+failed=0
+printf '%-18s %12s %10s %8s %s\n' target executions exec/s cov findings
+for t in "${targets[@]}"; do
+  log=build-fuzz/fuzz-$t.log
+  findings=$ROOT/build-fuzz/fuzz-findings/$t
+  status=$(cat "$log.status" 2>/dev/null || echo 1)
+  if [ "$status" = 127 ] && [ ! -x "build-fuzz/fuzz_$t" ]; then
+    cat "$log" >&2
+    failed=1
+    continue
+  fi
   runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1 || true)
   speed=$(grep -oE 'exec/s: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1 || true)
   cov=$(grep -oE 'cov: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1 || true)
