@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the demo's menu sheet (demo/pictures/data01/0045.png): the title menu's four
-buttons with their lit looks, the hover animation, the entering title plate, the title
+buttons and the extras and gallery buttons with their lit looks, the hover animation, the entering title plate, the title
 animation's sparkle, the in-story menu's two buttons and the slot list's digits.
 
 Run from the repository root: python3 tools/make_demo_menu_pictures.py
@@ -21,12 +21,19 @@ def fill(rows, x, y, w, h, rgba):
 
 # Title buttons: start, load, options, quit; plain at (0, 40k), lit at (160, 40k).
 BUTTONS = [(200, 60, 60), (60, 160, 200), (60, 200, 90), (200, 180, 60)]
+# The extras room's and the gallery's buttons: plain at (0, 160) and (0, 240), lit beside.
+EXTRA_BUTTONS = [(160, (150, 90, 200)), (240, (90, 190, 190))]
 
 
 def menu_sheet():
     rows = [bytearray(CLEAR * W) for _ in range(H)]
     for k, (r, g, b) in enumerate(BUTTONS):
         y = 40 * k
+        fill(rows, 0, y, 160, 40, (r // 2, g // 2, b // 2, 255))
+        fill(rows, 4, y + 4, 152, 32, (r, g, b, 255))
+        fill(rows, 160, y, 160, 40, (255, 255, 255, 255))
+        fill(rows, 164, y + 4, 152, 32, (r, g, b, 255))
+    for y, (r, g, b) in EXTRA_BUTTONS:
         fill(rows, 0, y, 160, 40, (r // 2, g // 2, b // 2, 255))
         fill(rows, 4, y + 4, 152, 32, (r, g, b, 255))
         fill(rows, 160, y, 160, 40, (255, 255, 255, 255))
