@@ -67,7 +67,7 @@ constexpr DefinitionKeyword kChoiceKeywords[] = {
     {"SetSelectFont", SelectFont},
 };
 constexpr DefinitionTable kChoiceTable = MakeDefinitionTable(kChoiceKeywords);
-constexpr DefinitionSpec kChoiceSpec{"choice window", kMaxDefinitionInts, MissingDefinition::Fatal,
+constexpr DefinitionRules kChoiceRules{"choice window", kMaxDefinitionInts, MissingDefinition::Fatal,
                                      kMissingChoiceDefinitionCode};
 
 bool EnsureChoiceSheet() {
@@ -128,14 +128,14 @@ void ClearChoiceWindowTables() {
 }
 
 bool ApplyChoiceWindowDefinition(const char* bytes, size_t size, int n) {
-  return RunDefinitionBytes(kChoiceSpec, kChoiceTable, bytes, size, n);
+  return RunDefinitionBytes(kChoiceRules, kChoiceTable, bytes, size, n);
 }
 
 bool LoadChoiceWindowDefinition(int n, int sheet) {
   ClearChoiceWindowTables();
   if (EnsureChoiceSheet())
     LoadRgbaImage(sheet, ChoiceSheetImage, ChoiceSheetMask, kChoiceSheetWidth, kChoiceSheetHeight);
-  return RunDefinitionFile(kChoiceSpec, kChoiceTable, n) != DefinitionStatus::MissingFile;
+  return RunDefinitionFile(kChoiceRules, kChoiceTable, n) != DefinitionStatus::MissingFile;
 }
 
 void DrawChoiceWindow() {

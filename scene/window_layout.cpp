@@ -170,7 +170,7 @@ constexpr DefinitionKeyword kWindowKeywords[] = {
     {"SetSideMenu_Lock", SideLock},
 };
 constexpr DefinitionTable kWindowTable = MakeDefinitionTable(kWindowKeywords);
-constexpr DefinitionSpec kWindowSpec{"window layout", kMaxDefinitionInts, MissingDefinition::Fatal,
+constexpr DefinitionRules kWindowRules{"window layout", kMaxDefinitionInts, MissingDefinition::Fatal,
                                      kMissingWindowDefinitionCode};
 }  // namespace
 
@@ -255,11 +255,11 @@ void FreeWindowImages() {
 
 bool ApplyWindowDefinition(const char* bytes, size_t size, int n) {
   ClearWindowDefinitionRecords();
-  return RunDefinitionBytes(kWindowSpec, kWindowTable, bytes, size, n);
+  return RunDefinitionBytes(kWindowRules, kWindowTable, bytes, size, n);
 }
 
 bool LoadWindowDefinition(int n) {
   ClearWindowDefinitionRecords();
   EnsureWindowImages();
-  return RunDefinitionFile(kWindowSpec, kWindowTable, n) != DefinitionStatus::MissingFile;
+  return RunDefinitionFile(kWindowRules, kWindowTable, n) != DefinitionStatus::MissingFile;
 }

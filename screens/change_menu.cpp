@@ -85,7 +85,7 @@ constexpr DefinitionKeyword kChangeMenuKeywords[] = {
     {"SetChBackGround", ChBackGround},
 };
 constexpr DefinitionTable kChangeMenuTable = MakeDefinitionTable(kChangeMenuKeywords);
-constexpr DefinitionSpec kChangeMenuSpec{"change menu", kMaxDefinitionInts, MissingDefinition::Message,
+constexpr DefinitionRules kChangeMenuRules{"change menu", kMaxDefinitionInts, MissingDefinition::Message,
                                          kMissingChangeMenuDefinitionCode};
 
 bool Inside(int x, int y, int32_t rx, int32_t ry, int32_t rw, int32_t rh) {
@@ -154,11 +154,11 @@ bool SetupChangeMenu(const int32_t* a) {
 }
 
 bool LoadChangeMenuDefinition(int block) {
-  return RunDefinitionFile(kChangeMenuSpec, kChangeMenuTable, block) != DefinitionStatus::MissingFile;
+  return RunDefinitionFile(kChangeMenuRules, kChangeMenuTable, block) != DefinitionStatus::MissingFile;
 }
 
 bool ApplyChangeMenuDefinition(const char* bytes, size_t size, int block) {
-  return RunDefinitionBytes(kChangeMenuSpec, kChangeMenuTable, bytes, size, block);
+  return RunDefinitionBytes(kChangeMenuRules, kChangeMenuTable, bytes, size, block);
 }
 
 bool ChangeMenuConditionsMet() {

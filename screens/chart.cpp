@@ -25,7 +25,7 @@ namespace {
 
 using Args = DefinitionArgs;
 
-constexpr DefinitionSpec kChartSpec{"chart", kMaxDefinitionInts, MissingDefinition::Fatal, kMissingDefinitionCode};
+constexpr DefinitionRules kChartRules{"chart", kMaxDefinitionInts, MissingDefinition::Fatal, kMissingDefinitionCode};
 
 // The sounds of the chart: a new target under the pointer, and a jump or an exit.
 void PlayHoverSound() { PlaySoundByCode(kSoundHover, 7); }
@@ -286,12 +286,12 @@ void ClearChart() {
 
 bool LoadChartDefinition(int n) {
   ClearChart();
-  return RunDefinitionFile(kChartSpec, MakeDefinitionTable(kChartKeywords), n) != DefinitionStatus::MissingFile;
+  return RunDefinitionFile(kChartRules, MakeDefinitionTable(kChartKeywords), n) != DefinitionStatus::MissingFile;
 }
 
 bool RunChartDefinitionBytes(const char* bytes, size_t size, int block) {
   ClearChart();
-  return RunDefinitionBytes(kChartSpec, MakeDefinitionTable(kChartKeywords), bytes, size, block);
+  return RunDefinitionBytes(kChartRules, MakeDefinitionTable(kChartKeywords), bytes, size, block);
 }
 
 bool DrawChart() {

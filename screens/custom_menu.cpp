@@ -25,7 +25,7 @@ namespace {
 
 using Args = DefinitionArgs;
 
-constexpr DefinitionSpec kCustomSpec{"custom menu", kMaxDefinitionInts, MissingDefinition::Fatal,
+constexpr DefinitionRules kCustomRules{"custom menu", kMaxDefinitionInts, MissingDefinition::Fatal,
                                      kMissingDefinitionCode};
 constexpr int32_t kButtonSound = 9;
 
@@ -162,13 +162,13 @@ bool Fading() { return Rec(kRecScreenFade).State != 0; }
 bool LoadCustomMenuDefinitionBytes(const char* bytes, size_t size, int n) {
   SceneLockGuard lock;
   BeginCustomMenu(n);
-  return RunDefinitionBytes(kCustomSpec, kCustomTable, bytes, size, n);
+  return RunDefinitionBytes(kCustomRules, kCustomTable, bytes, size, n);
 }
 
 bool LoadCustomMenuDefinition(int n) {
   SceneLockGuard lock;
   BeginCustomMenu(n);
-  return RunDefinitionFile(kCustomSpec, kCustomTable, n) == DefinitionStatus::Read;
+  return RunDefinitionFile(kCustomRules, kCustomTable, n) == DefinitionStatus::Read;
 }
 
 void HoverCustomMenu(int x, int y) {

@@ -18,46 +18,46 @@ int RunDefinitionKeywords(const DefinitionTable& table, const DefinitionArgs& ar
   return ran;
 }
 
-bool RunDefinitionBytes(const DefinitionSpec& spec, const DefinitionTable& table, const char* bytes, size_t size,
+bool RunDefinitionBytes(const DefinitionRules& rules, const DefinitionTable& table, const char* bytes, size_t size,
                         int block, int slot) {
   const TextDirectory dir = ScanTextDirectory(bytes, size);
   size_t start = 0;
   if (!FindTextEntry(bytes, size, dir, block, &start)) {
-    std::fprintf(stderr, "data06.odn: no block %d for the %s\n", block, spec.reader);
+    std::fprintf(stderr, "data06.odn: no block %d for the %s\n", block, rules.reader);
     return false;
   }
   DefinitionRun run;
-  run.spec = &spec;
+  run.rules = &rules;
   run.begin = bytes;
   run.cursor = bytes + start;
   run.end = bytes + size;
   run.slot = slot;
   DefinitionArgs args;
-  while (!run.ended && ReadDefinitionStatement(&run.cursor, run.end, &args, spec.arg_count)) {
+  while (!run.ended && ReadDefinitionStatement(&run.cursor, run.end, &args, rules.arg_count)) {
     RunDefinitionKeywords(table, args, run);
-    if (spec.end_keyword && std::strcmp(args.name, spec.end_keyword) == 0) break;
+    if (rules.end_keyword && std::strcmp(args.name, rules.end_keyword) == 0) break;
   }
   return true;
 }
 
-DefinitionStatus RunDefinitionFile(const DefinitionSpec& spec, const DefinitionTable& table, int block,
+DefinitionStatus RunDefinitionFile(const DefinitionRules& rules, const DefinitionTable& table, int block,
                                    int slot) {
   TextArchiveBytes archive{nullptr, 0};
   if (LoadTextArchive("data06.odn", &archive) != TextArchiveStatus::Loaded) {
-    switch (spec.missing) {
+    switch (rules.missing) {
       case MissingDefinition::Fatal:
-        ShowMissingFileError(spec.code, "data06.odn", std::string("cannot be read for the ") + spec.reader);
+        ShowMissingFileError(rules.code, "data06.odn", std::string("cannot be read for the ") + rules.reader);
         break;
       case MissingDefinition::Message:
-        ReportFailure("data06.odn", std::string("cannot be read for the ") + spec.reader);
-        ShowMissingFileMessage(spec.code);
+        ReportFailure("data06.odn", std::string("cannot be read for the ") + rules.reader);
+        ShowMissingFileMessage(rules.code);
         break;
       case MissingDefinition::Silent:
         break;
     }
     return DefinitionStatus::MissingFile;
   }
-  const bool found = RunDefinitionBytes(spec, table, archive.Bytes, archive.Size, block, slot);
+  const bool found = RunDefinitionBytes(rules, table, archive.Bytes, archive.Size, block, slot);
   FreeTextArchive(&archive);
   return found ? DefinitionStatus::Read : DefinitionStatus::NoBlock;
 }

@@ -1,5 +1,5 @@
 // The one reader of the screen definitions (data06.odn): every reader of a block runs
-// through it with its own keyword table and its own spec of what differs.
+// through it with its own keyword table and its own rules of what differs.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ enum class MissingDefinition : uint8_t {
 constexpr uint32_t kMissingDefinitionCode = 0x17854606;
 constexpr uint32_t kMissingChangeMenuDefinitionCode = 0x99854606;
 
-struct DefinitionSpec {
+struct DefinitionRules {
   const char* reader;  // named in the log
   int arg_count;       // arguments a statement holds: 16 or 20
   MissingDefinition missing;
@@ -31,7 +31,7 @@ struct DefinitionSpec {
 
 // One block being read: the unmasked archive and the reading position.
 struct DefinitionRun {
-  const DefinitionSpec* spec = nullptr;
+  const DefinitionRules* rules = nullptr;
   const char* begin = nullptr;
   const char* cursor = nullptr;
   const char* end = nullptr;  // its byte is readable (a zero)
@@ -59,10 +59,10 @@ int RunDefinitionKeywords(const DefinitionTable& table, const DefinitionArgs& ar
 
 // Runs block `block` of an unmasked archive in memory (its byte at `size` readable).
 // False, logged and with no handler run, when the block has no directory entry.
-bool RunDefinitionBytes(const DefinitionSpec& spec, const DefinitionTable& table, const char* bytes, size_t size,
+bool RunDefinitionBytes(const DefinitionRules& rules, const DefinitionTable& table, const char* bytes, size_t size,
                         int block, int slot = 0);
 enum class DefinitionStatus : uint8_t { Read, NoBlock, MissingFile };
 // Reads data06.odn whole and anew, runs the block and frees the bytes. MissingFile after
-// the spec's missing-file reaction; NoBlock (logged) when the block has no entry.
-DefinitionStatus RunDefinitionFile(const DefinitionSpec& spec, const DefinitionTable& table, int block,
+// the reader's own missing-file reaction; NoBlock (logged) when the block has no entry.
+DefinitionStatus RunDefinitionFile(const DefinitionRules& rules, const DefinitionTable& table, int block,
                                    int slot = 0);

@@ -42,7 +42,7 @@ using Args = DefinitionArgs;
 OptionTablesRecord& T = OptionTables;
 OptionScreenStateRecord& S = OptionScreenState;
 
-constexpr DefinitionSpec kOptionSpec{"option screen", 16, MissingDefinition::Fatal, kMissingDefinitionCode};
+constexpr DefinitionRules kOptionRules{"option screen", 16, MissingDefinition::Fatal, kMissingDefinitionCode};
 
 int32_t Level(int32_t v) { return std::clamp(v, 0, 20); }
 bool Enabled(const OptionButton& b) { return b.Flags == 1 || b.Flags == 2; }
@@ -861,12 +861,12 @@ bool OpenOptionScreen() {
 
 void LoadOptionScreen(int block) {
   BeginLoad();
-  RunDefinitionFile(kOptionSpec, kOptionTable, block);
+  RunDefinitionFile(kOptionRules, kOptionTable, block);
 }
 
 void LoadOptionScreenBytes(const char* bytes, size_t size, int block) {
   BeginLoad();
-  RunDefinitionBytes(kOptionSpec, kOptionTable, bytes, size, block);
+  RunDefinitionBytes(kOptionRules, kOptionTable, bytes, size, block);
 }
 
 float OptionScreenScale() {

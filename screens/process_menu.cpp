@@ -31,7 +31,7 @@ namespace {
 
 using Args = DefinitionArgs;
 
-constexpr DefinitionSpec kProcessSpec{"process menu", kMaxDefinitionInts, MissingDefinition::Fatal,
+constexpr DefinitionRules kProcessRules{"process menu", kMaxDefinitionInts, MissingDefinition::Fatal,
                                       kMissingDefinitionCode};
 constexpr int32_t kReplayFadeRate = 4500;
 constexpr int32_t kQuickSaveFadeBit = 0x40000000;
@@ -239,13 +239,13 @@ void StartReplay(const ProcessMenuOwnerRecord& o) {
 bool LoadProcessMenuDefinitionBytes(const char* bytes, size_t size, int block) {
   SceneLockGuard lock;
   ClearProcessMenu();
-  return RunDefinitionBytes(kProcessSpec, kProcessTable, bytes, size, block);
+  return RunDefinitionBytes(kProcessRules, kProcessTable, bytes, size, block);
 }
 
 bool LoadProcessMenuDefinition(int block) {
   SceneLockGuard lock;
   ClearProcessMenu();
-  return RunDefinitionFile(kProcessSpec, kProcessTable, block) == DefinitionStatus::Read;
+  return RunDefinitionFile(kProcessRules, kProcessTable, block) == DefinitionStatus::Read;
 }
 
 bool HoverProcessMenu(int x, int y) {

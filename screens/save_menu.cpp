@@ -179,7 +179,7 @@ constexpr DefinitionKeyword kSaveMenuKeywords[] = {
     {"ChangeMode", ChangeMode},           {"SetPageButton", SetPageButton},     {"CloseSaveSystem", CloseSaveSystem},
     {"SetObject", SetObject},
 };
-constexpr DefinitionSpec kSaveMenuSpec{"save screen", 16, MissingDefinition::Fatal, kMissingDefinitionCode};
+constexpr DefinitionRules kSaveMenuRules{"save screen", 16, MissingDefinition::Fatal, kMissingDefinitionCode};
 
 // ---- Hover and click ----
 
@@ -383,14 +383,14 @@ bool LoadSaveMenuDefinition(int block, int opener_mode) {
   SceneLockGuard lock;
   TakeOpener(opener_mode);
   AllocateBuffers();
-  return RunDefinitionFile(kSaveMenuSpec, kSaveMenuTable, block) != DefinitionStatus::MissingFile;
+  return RunDefinitionFile(kSaveMenuRules, kSaveMenuTable, block) != DefinitionStatus::MissingFile;
 }
 
 bool RunSaveMenuDefinitionBytes(const char* bytes, size_t size, int block, int opener_mode) {
   SceneLockGuard lock;
   TakeOpener(opener_mode);
   AllocateBuffers();
-  return RunDefinitionBytes(kSaveMenuSpec, kSaveMenuTable, bytes, size, block);
+  return RunDefinitionBytes(kSaveMenuRules, kSaveMenuTable, bytes, size, block);
 }
 
 void HoverSaveMenu(int x, int y) {

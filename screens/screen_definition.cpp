@@ -38,7 +38,7 @@ DefinitionRun* g_cursor = nullptr;
 constexpr int kMaxIfDepth = 64;
 int g_if_depth = 0;
 
-constexpr DefinitionSpec kMenuSpec{"menu", kMaxDefinitionInts, MissingDefinition::Fatal, kMissingDefinitionCode};
+constexpr DefinitionRules kMenuRules{"menu", kMaxDefinitionInts, MissingDefinition::Fatal, kMissingDefinitionCode};
 
 PartRecord* Button(int32_t k) { return uint32_t(k) < uint32_t(kMenuButtonCount) ? &MenuButtonTable[k] : nullptr; }
 PartRecord* Object(int32_t k) { return uint32_t(k) < uint32_t(kScreenObjectCount) ? &ScreenObjectTable[k] : nullptr; }
@@ -659,18 +659,18 @@ bool RunMenuStatement(const DefinitionArgs& args) {
   if (std::strcmp(args.name, "else") == 0 || std::strcmp(args.name, "endif") == 0) return false;
   static const char kEmpty[1] = {0};
   DefinitionRun none;
-  none.spec = &kMenuSpec;
+  none.rules = &kMenuRules;
   none.begin = none.cursor = none.end = kEmpty;
   RunDefinitionKeywords(kNestedTable, args, g_cursor ? *g_cursor : none);
   return true;
 }
 
 bool RunScreenDefinitionBytes(const char* bytes, size_t size, int block, int slot) {
-  return RunDefinitionBytes(kMenuSpec, kMenuTable, bytes, size, block, slot);
+  return RunDefinitionBytes(kMenuRules, kMenuTable, bytes, size, block, slot);
 }
 
 bool RunScreenDefinition(int block, int slot) {
-  return RunDefinitionFile(kMenuSpec, kMenuTable, block, slot) == DefinitionStatus::Read;
+  return RunDefinitionFile(kMenuRules, kMenuTable, block, slot) == DefinitionStatus::Read;
 }
 
 void DrawLineSprite(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int red, int green, int blue) {

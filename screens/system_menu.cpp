@@ -25,7 +25,7 @@ namespace {
 
 using Args = DefinitionArgs;
 
-constexpr DefinitionSpec kSystemMenuSpec{"system menu", kMaxDefinitionInts, MissingDefinition::Silent,
+constexpr DefinitionRules kSystemMenuRules{"system menu", kMaxDefinitionInts, MissingDefinition::Silent,
                                          kMissingDefinitionCode, "End"};
 
 // Conditions of the definition; entries outside their tables fail.
@@ -421,13 +421,13 @@ void Choose(const SystemMenuObjectRecord& o) {
 
 bool LoadSystemMenuDefinition(int block) {
   ClearSystemMenu();
-  return RunDefinitionFile(kSystemMenuSpec, MakeDefinitionTable(kSystemMenuKeywords), block) !=
+  return RunDefinitionFile(kSystemMenuRules, MakeDefinitionTable(kSystemMenuKeywords), block) !=
          DefinitionStatus::MissingFile;
 }
 
 bool RunSystemMenuDefinitionBytes(const char* bytes, size_t size, int block) {
   ClearSystemMenu();
-  return RunDefinitionBytes(kSystemMenuSpec, MakeDefinitionTable(kSystemMenuKeywords), bytes, size, block);
+  return RunDefinitionBytes(kSystemMenuRules, MakeDefinitionTable(kSystemMenuKeywords), bytes, size, block);
 }
 
 bool AnimateSystemMenu() {

@@ -468,8 +468,8 @@ TEST(DefinitionReader, SpecsGiveEachReaderItsDifferences) {
       {"End", [](const DefinitionArgs&, DefinitionRun&) { ++runs; }},
   };
   const DefinitionTable table = MakeDefinitionTable(kKeys);
-  const DefinitionSpec change{"change menu", 20, MissingDefinition::Message, kMissingChangeMenuDefinitionCode};
-  const DefinitionSpec system{"system menu", 16, MissingDefinition::Silent, kMissingDefinitionCode, "End"};
+  const DefinitionRules change{"change menu", 20, MissingDefinition::Message, kMissingChangeMenuDefinitionCode};
+  const DefinitionRules system{"system menu", 16, MissingDefinition::Silent, kMissingDefinitionCode, "End"};
   TakeRecordedMessageBoxes();
   EXPECT_EQ(RunDefinitionFile(change, table, 0), DefinitionStatus::MissingFile);
   EXPECT_EQ(QuitRequested, 0);
