@@ -277,6 +277,30 @@ void SendPointer(Display* d, Window w, int type, int x, int y) {
   XFlush(d);
 }
 
+// The game's environment under a window manager. Under the address checks: SDL unloads
+// the X libraries it loaded before the leak check runs, so what they keep cannot be told
+// from a leak; the other runs check the game's own.
+std::vector<std::string> ManagedEnvironment(const std::string& display, const std::string& runtime) {
+  std::vector<std::string> env = GameEnvironment(display, runtime);
+  for (std::string& v : env)
+    if (v.rfind("ASAN_OPTIONS=", 0) == 0) v += ":detect_leaks=0";
+  return env;
+}
+
+// Until the manager has taken the screen, so that it manages the game's window.
+void WaitForManager(Display* d) {
+  for (int i = 0; i < 100 && !XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// The game's window once the manager lists it, or 0 after a minute.
+Window WaitForManagedWindow(Display* d) {
+  Window w = 0;
+  for (int i = 0; i < 1200 && !(w = FindManagedWindow(d)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return w;
+}
+
 struct Placement {
   int x = 0, y = 0;
   unsigned width = 0, height = 0;
@@ -298,25 +322,17 @@ TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseAsksF
   VirtualX x;
   ASSERT_FALSE(x.display().empty());
   TempDir root;
-  std::vector<std::string> env = GameEnvironment(x.display(), root.path());
-  // Under the address checks: SDL unloads the X libraries it loaded before the leak check
-  // runs, so what they keep cannot be told from a leak; the other runs check the game's own.
-  for (std::string& v : env)
-    if (v.rfind("ASAN_OPTIONS=", 0) == 0) v += ":detect_leaks=0";
+  const std::vector<std::string> env = ManagedEnvironment(x.display(), root.path());
   Child manager(Spawn({kWindowManager}, env, root / "wm-out", root / "wm-err"));
   ASSERT_TRUE(manager.started());
   const std::string game = root / "game";
   CopyDemoGame(game);
   Display* d = XOpenDisplay(x.display().c_str());
   ASSERT_NE(d, nullptr);
-  // The manager has taken the screen before the game starts.
-  for (int i = 0; i < 100 && !XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WaitForManager(d);
   Child program(Spawn({std::string(VNRT_BINARY_DIR) + "/vnrt"}, env, root / "out", root / "err", game));
   ASSERT_TRUE(program.started());
-  Window w = 0;
-  for (int i = 0; i < 1200 && !(w = FindManagedWindow(d)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const Window w = WaitForManagedWindow(d);
   ASSERT_NE(w, 0u) << ReadTextFile(root / "err");
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   const Placement placed = PlacementOf(d, w);
@@ -363,9 +379,7 @@ TEST(X11Window, LeavingFullScreenThroughTheWindowManagerGivesTheWindowBack) {
   VirtualX x;
   ASSERT_FALSE(x.display().empty());
   TempDir root, src, out;
-  std::vector<std::string> env = GameEnvironment(x.display(), root.path());
-  for (std::string& v : env)
-    if (v.rfind("ASAN_OPTIONS=", 0) == 0) v += ":detect_leaks=0";
+  const std::vector<std::string> env = ManagedEnvironment(x.display(), root.path());
   Child manager(Spawn({kWindowManager}, env, root / "wm-out", root / "wm-err"));
   ASSERT_TRUE(manager.started());
   const std::string game = root / "game";
@@ -378,13 +392,10 @@ TEST(X11Window, LeavingFullScreenThroughTheWindowManagerGivesTheWindowBack) {
     fs::copy_file(out / f, game + "/" + f, fs::copy_options::overwrite_existing);
   Display* d = XOpenDisplay(x.display().c_str());
   ASSERT_NE(d, nullptr);
-  for (int i = 0; i < 100 && !XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WaitForManager(d);
   Child program(Spawn({std::string(VNRT_BINARY_DIR) + "/vnrt"}, env, root / "out", root / "err", game));
   ASSERT_TRUE(program.started());
-  Window w = 0;
-  for (int i = 0; i < 1200 && !(w = FindManagedWindow(d)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const Window w = WaitForManagedWindow(d);
   ASSERT_NE(w, 0u) << ReadTextFile(root / "err");
   auto placed_as = [&](unsigned width, unsigned height) {
     for (int i = 0; i < 400; ++i) {
