@@ -59,10 +59,6 @@ std::pair<int, int> ColourRun(const FramePicture& f, int y, const Rgb& c) {
 
 // Unlock entry e of bank 0 in a flag file: eight entries a byte, three banks a group, each
 // group's bytes keyed alike; bank 2 stays empty here, so its byte is the key.
-bool Unlocked(const std::vector<uint8_t>& flags, int e) {
-  const size_t at = 65536 + size_t(e / 8) * 3;
-  return at + 2 < flags.size() && ((flags[at] ^ flags[at + 2]) >> (e % 8)) & 1;
-}
 
 class ChoiceScreens : public ::testing::Test {
  protected:
@@ -166,7 +162,7 @@ TEST_F(ChoiceScreens, ATimedTextChoiceShowsItsRowsAndMarkerAndThenACountdownLeft
 
   // Left alone: the branches behind the text choice's last option and the last button.
   const auto flags = Flags();
-  for (int e = 1; e <= 8; ++e) EXPECT_EQ(Unlocked(flags, e), e == 4 || e == 8) << e;
+  for (int e = 1; e <= 8; ++e) EXPECT_EQ(UnlockedInFlagFile(flags, e), e == 4 || e == 8) << e;
 }
 
 TEST_F(ChoiceScreens, SlidingButtonsGrowAndSettleTurnByTurn) {
@@ -231,7 +227,7 @@ TEST_F(ChoiceScreens, TheCustomWindowLightsTheHoveredWindowAndAClickTakesItsBran
   // The click on window 2: its branch, and the window gone.
   EXPECT_NE(out_.find("game ended"), std::string::npos) << out_;
   const auto flags = Flags();
-  for (int e = 1; e <= 4; ++e) EXPECT_EQ(Unlocked(flags, e), e == 2) << e;
+  for (int e = 1; e <= 4; ++e) EXPECT_EQ(UnlockedInFlagFile(flags, e), e == 2) << e;
   EXPECT_TRUE(Near(Frame(61).At(340, 420), kBackground));
 }
 

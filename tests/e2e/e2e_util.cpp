@@ -128,3 +128,8 @@ void CopyDemoAtItsFirstPage(const std::string& to, const std::string& system_lin
     std::filesystem::copy_file(out / archive, std::string(to) + "/" + archive,
                                std::filesystem::copy_options::overwrite_existing);
 }
+
+bool UnlockedInFlagFile(const std::vector<uint8_t>& flags, int e) {
+  const size_t at = 65536 + size_t(e / 8) * 3;
+  return at + 2 < flags.size() && ((flags[at] ^ flags[at + 2]) >> (e % 8)) & 1;
+}

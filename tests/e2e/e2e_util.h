@@ -52,3 +52,7 @@ int ClosestTurnFrame(const std::string& dir, int from, int to, const FramePictur
 // text) replace or join the demo's.
 void CopyDemoAtItsFirstPage(const std::string& to, const std::string& system_lines = "",
                   const std::vector<std::pair<int, std::string>>& definitions = {});
+
+// Unlock entry e of bank 0 in the bytes of a data/Flag.odn (eight entries a byte, masked
+// by the byte two places on); false when the file is too short.
+bool UnlockedInFlagFile(const std::vector<uint8_t>& flags, int e);

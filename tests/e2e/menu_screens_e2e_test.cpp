@@ -56,10 +56,6 @@ void WriteRgba(const fs::path& path, const std::vector<Box>& boxes, const Rgb& w
 
 // Unlock entry e of bank 0 in a flag file (eight entries a byte, three banks a group keyed
 // alike; bank 2 stays empty, so its byte is the key).
-bool Unlocked(const std::vector<uint8_t>& flags, int e) {
-  const size_t at = 65536 + size_t(e / 8) * 3;
-  return at + 2 < flags.size() && ((flags[at] ^ flags[at + 2]) >> (e % 8)) & 1;
-}
 
 class MenuScreensE2e : public ::testing::Test {
  protected:
@@ -133,8 +129,8 @@ TEST_F(MenuScreensE2e, TheChartFadesInShowsTheOpenSceneAndJumpsIntoIt) {
   EXPECT_TRUE(Dark(Frame(53).At(600, 300)));
   EXPECT_NE(out.find("game ended"), std::string::npos) << out;
   const auto flags = Flags();
-  EXPECT_TRUE(Unlocked(flags, 5));
-  EXPECT_FALSE(Unlocked(flags, 6));
+  EXPECT_TRUE(UnlockedInFlagFile(flags, 5));
+  EXPECT_FALSE(UnlockedInFlagFile(flags, 6));
 }
 
 TEST_F(MenuScreensE2e, TheSecondChartModeLeavesByItsExitLinkOnARightClick) {
@@ -143,8 +139,8 @@ TEST_F(MenuScreensE2e, TheSecondChartModeLeavesByItsExitLinkOnARightClick) {
   EXPECT_TRUE(Near(Frame(28).At(600, 300), kChartBack));
   EXPECT_NE(out.find("game ended"), std::string::npos) << out;
   const auto flags = Flags();
-  EXPECT_TRUE(Unlocked(flags, 6));
-  EXPECT_FALSE(Unlocked(flags, 5));
+  EXPECT_TRUE(UnlockedInFlagFile(flags, 6));
+  EXPECT_FALSE(UnlockedInFlagFile(flags, 5));
 }
 
 TEST_F(MenuScreensE2e, TheSystemMenuDropsInRollsOnHoverAndFadesIntoTheLabel) {
@@ -171,5 +167,5 @@ TEST_F(MenuScreensE2e, TheSystemMenuDropsInRollsOnHoverAndFadesIntoTheLabel) {
   // The choice fades to black and runs the label.
   EXPECT_TRUE(Dark(Frame(69).At(600, 100)));
   EXPECT_NE(out.find("game ended"), std::string::npos) << out;
-  EXPECT_TRUE(Unlocked(Flags(), 5));
+  EXPECT_TRUE(UnlockedInFlagFile(Flags(), 5));
 }

@@ -34,10 +34,6 @@ bool Near(const uint8_t* p, const Rgb& c) {
     if (std::abs(int(p[i]) - int(c[size_t(i)])) > 6) return false;
   return true;
 }
-bool Unlocked(const std::vector<uint8_t>& flags, int e) {
-  const size_t at = 65536 + size_t(e / 8) * 3;
-  return at + 2 < flags.size() && ((flags[at] ^ flags[at + 2]) >> (e % 8)) & 1;
-}
 
 void Fill(std::vector<uint8_t>& rgba, int x0, int y0, int w, int h, const Rgb& c) {
   for (int y = y0; y < y0 + h; ++y)
@@ -138,7 +134,7 @@ class PictureMenus : public ::testing::Test {
     std::ifstream f(copy / "data/Flag.odn", std::ios::binary);
     const std::vector<uint8_t> flags{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     std::vector<bool> got;
-    for (int e = 1; e <= 5; ++e) got.push_back(Unlocked(flags, e));
+    for (int e = 1; e <= 5; ++e) got.push_back(UnlockedInFlagFile(flags, e));
     return got;
   }
   static std::vector<bool> Only(int e) {

@@ -40,10 +40,6 @@ std::pair<int, int> ColumnRun(const FramePicture& f, int x, const Rgb& c) {
   return {first, count};
 }
 
-bool Unlocked(const std::vector<uint8_t>& flags, int e) {
-  const size_t at = 65536 + size_t(e / 8) * 3;
-  return at + 2 < flags.size() && ((flags[at] ^ flags[at + 2]) >> (e % 8)) & 1;
-}
 
 // Four answers, each behind its "#", unlocking entries 1 to 4.
 const std::string kFourBranches =
@@ -99,7 +95,7 @@ class PointerChoices : public ::testing::Test {
     std::ifstream f(copy / "data/Flag.odn", std::ios::binary);
     const std::vector<uint8_t> flags{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     std::vector<bool> got;
-    for (int e = 1; e <= 4; ++e) got.push_back(Unlocked(flags, e));
+    for (int e = 1; e <= 4; ++e) got.push_back(UnlockedInFlagFile(flags, e));
     return got;
   }
   static std::vector<bool> Only(int e) {
