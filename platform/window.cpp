@@ -127,13 +127,26 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
       // A full-screen state the window manager gave the windowed game is refused, as a
       // maximise is; the game's own full screen keeps it, and when the manager takes it off
       // the game goes back to its window.
-      const int state = X11FullScreenStateOf(e.syswm.msg, g_window);
-      if (state == 1 && !g_covers_desktop) X11LeaveFullScreenState(g_window);
-      if (state == 1 && g_covers_desktop) g_manager_full_screen = true;
-      if (state == 0 && g_covers_desktop && g_manager_full_screen) {
-        g_manager_full_screen = false;
-        ev->type = EventType::FullScreenLeft;
-        return true;
+      int dw = 0, dh = 0;
+      GetDesktopSize(&dw, &dh);
+      switch (X11FullScreenNewsOf(e.syswm.msg, g_window, dw, dh)) {
+        case X11StateNews::FullScreen:
+          if (!g_covers_desktop) X11LeaveFullScreenState(g_window);
+          else g_manager_full_screen = true;
+          break;
+        case X11StateNews::CoversDesktop:
+          // With a desktop size of its own the game covers it itself, not through the manager.
+          if (g_covers_desktop && g_desktop_w == 0) g_manager_full_screen = true;
+          break;
+        case X11StateNews::NotFullScreen:
+          if (g_covers_desktop && g_manager_full_screen) {
+            g_manager_full_screen = false;
+            ev->type = EventType::FullScreenLeft;
+            return true;
+          }
+          break;
+        case X11StateNews::Nothing:
+          break;
       }
       return false;
     }

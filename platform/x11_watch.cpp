@@ -53,24 +53,29 @@ void WatchX11Window(SDL_Window* window) {
 
 bool X11WindowLost() { return g_lost.load(); }
 
-int X11FullScreenStateOf(const void* syswm_msg, SDL_Window* window) {
+X11StateNews X11FullScreenNewsOf(const void* syswm_msg, SDL_Window* window, int desktop_width, int desktop_height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   const SDL_SysWMmsg* msg = static_cast<const SDL_SysWMmsg*>(syswm_msg);
-  if (!msg || msg->subsystem != SDL_SYSWM_X11 || !window || g_lost) return -1;
+  if (!msg || msg->subsystem != SDL_SYSWM_X11 || !window || g_lost) return X11StateNews::Nothing;
   const XEvent& e = msg->msg.x11.event;
-  if (e.type != PropertyNotify) return -1;
+  if (e.type != PropertyNotify && e.type != ConfigureNotify) return X11StateNews::Nothing;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return X11StateNews::Nothing;
+  if (e.type == ConfigureNotify) {
+    const bool covers = e.xconfigure.window == info.info.x11.window && e.xconfigure.width == desktop_width &&
+                        e.xconfigure.height == desktop_height;
+    return covers ? X11StateNews::CoversDesktop : X11StateNews::Nothing;
+  }
   Display* d = info.info.x11.display;
   if (e.xproperty.window != info.info.x11.window || e.xproperty.atom != XInternAtom(d, "_NET_WM_STATE", False))
-    return -1;
+    return X11StateNews::Nothing;
   const Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  int found = 0;
+  bool found = false;
   if (XGetWindowProperty(d, info.info.x11.window, e.xproperty.atom, 0, 64, False, XA_ATOM, &type, &format, &count,
                          &after, &data) == Success && data) {
     if (type == XA_ATOM && format == 32) {
@@ -79,11 +84,13 @@ int X11FullScreenStateOf(const void* syswm_msg, SDL_Window* window) {
     }
     XFree(data);
   }
-  return found;
+  return found ? X11StateNews::FullScreen : X11StateNews::NotFullScreen;
 #else
   (void)syswm_msg;
   (void)window;
-  return -1;
+  (void)desktop_width;
+  (void)desktop_height;
+  return X11StateNews::Nothing;
 #endif
 }
 

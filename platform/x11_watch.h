@@ -9,8 +9,16 @@ void WatchX11Window(SDL_Window* window);
 // The display connection broke or an X request on the window failed.
 bool X11WindowLost();
 
-// For a window-system message: 1 when it tells that the window manager put the window in
-// its full-screen state, 0 when it tells the state without it, -1 when it tells neither.
-int X11FullScreenStateOf(const void* syswm_msg, SDL_Window* window);
+// What a window-system message tells of the window manager's full-screen state.
+enum class X11StateNews {
+  Nothing,
+  FullScreen,     // the state now lists full screen
+  NotFullScreen,  // the state now lists it not
+  // The window was configured to cover the desktop. The state is read when its message is
+  // handled, not when it changed: when the game is busy a full screen given and taken
+  // back again is read twice as taken back, and only this tells that it was given.
+  CoversDesktop,
+};
+X11StateNews X11FullScreenNewsOf(const void* syswm_msg, SDL_Window* window, int desktop_width, int desktop_height);
 // Asks the window manager to take its full-screen state off the window.
 void X11LeaveFullScreenState(SDL_Window* window);

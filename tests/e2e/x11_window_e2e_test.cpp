@@ -12,11 +12,17 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/window.h"
 #include "tests/test_util.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Last: its macros (None, True, ...) would clash with the names above.
 #include <X11/Xlib.h>
@@ -225,21 +231,6 @@ TEST(X11Window, ADestroyedWindowOrALostDisplayEndsTheGameAsACloseDoes) {
 }
 
 namespace {
-// The game's window as the window manager lists it, or 0.
-Window FindManagedWindow(Display* d) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  Window found = 0;
-  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 64, False,
-                         AnyPropertyType, &type, &format, &count, &after, &data) == Success && data) {
-    if (format == 32 && count > 0) found = reinterpret_cast<const Window*>(data)[0];
-    XFree(data);
-  }
-  return found;
-}
-
 void SendWindowManagerMessage(Display* d, Window w, const char* type, long a0, const char* a1, const char* a2) {
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -287,18 +278,52 @@ std::vector<std::string> ManagedEnvironment(const std::string& display, const st
   return env;
 }
 
-// Until the manager has taken the screen, so that it manages the game's window.
+// The manager's client list, in order.
+std::vector<Window> ManagedWindows(Display* d) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Window> list;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 64, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success && data) {
+    if (format == 32) list.assign(reinterpret_cast<const Window*>(data), reinterpret_cast<const Window*>(data) + count);
+    XFree(data);
+  }
+  return list;
+}
+
+// Until the manager manages windows: a window mapped while it is still starting can stay
+// unmapped, so a probe window is mapped, again if need be, until the manager lists it.
 void WaitForManager(Display* d) {
   for (int i = 0; i < 100 && !XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(d, probe);
+    XFlush(d);
+    bool listed = false;
+    for (int i = 0; i < 20 && !listed; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      for (Window w : ManagedWindows(d)) listed |= w == probe;
+    }
+    XDestroyWindow(d, probe);
+    XFlush(d);
+    if (!listed) continue;
+    for (int i = 0; i < 100 && !ManagedWindows(d).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return;
+  }
 }
 
 // The game's window once the manager lists it, or 0 after a minute.
 Window WaitForManagedWindow(Display* d) {
-  Window w = 0;
-  for (int i = 0; i < 1200 && !(w = FindManagedWindow(d)); ++i)
+  for (int i = 0; i < 1200; ++i) {
+    const std::vector<Window> list = ManagedWindows(d);
+    if (!list.empty()) return list.front();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return w;
+  }
+  return 0;
 }
 
 struct Placement {
@@ -306,6 +331,9 @@ struct Placement {
   unsigned width = 0, height = 0;
   bool operator==(const Placement&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, const Placement& p) {
+  return out << p.width << "x" << p.height << "+" << p.x << "+" << p.y;
+}
 Placement PlacementOf(Display* d, Window w) {
   Placement p;
   Window root = 0, child = 0;
@@ -352,7 +380,7 @@ TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseAsksF
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int i = 0; i < 200 && !(PlacementOf(d, w) == placed); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(PlacementOf(d, w), placed);
+    EXPECT_EQ(PlacementOf(d, w), placed) << ReadTextFile(root / "err");
   }
 
   // The close asks first; Yes of the box (at 1024 x 768) ends the game.
@@ -408,6 +436,57 @@ TEST(X11Window, LeavingFullScreenThroughTheWindowManagerGivesTheWindowBack) {
   ASSERT_TRUE(placed_as(1280, 1024)) << "full screen over the whole screen";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   SendWindowManagerMessage(d, w, "_NET_WM_STATE", 0, "_NET_WM_STATE_FULLSCREEN", nullptr);
-  EXPECT_TRUE(placed_as(1024, 768)) << "the window of the picture's size";
+  EXPECT_TRUE(placed_as(1024, 768)) << "the window of the picture's size, not " << PlacementOf(d, w) << "\n"
+                                    << ReadTextFile(root / "err");
   XCloseDisplay(d);
+}
+
+// The window layer in this process, busy (no events read) while the manager gives the full
+// screen it asked for and takes it back: the events read afterwards still tell that it left.
+TEST(X11Window, AFullScreenGivenAndTakenBackWhileTheGameIsBusyIsLeft) {
+  if (!fs::exists(kXvfb) || !fs::exists(kWindowManager)) GTEST_SKIP() << "no virtual X server or window manager";
+#if defined(__SANITIZE_ADDRESS__)
+  // SDL unloads the X libraries before the leak check; what they keep is not the game's.
+  __lsan_disable();
+#endif
+  VirtualX x;
+  ASSERT_FALSE(x.display().empty());
+  TempDir root;
+  Child manager(Spawn({kWindowManager}, GameEnvironment(x.display(), root.path()), root / "wm-out", root / "wm-err"));
+  ASSERT_TRUE(manager.started());
+  Display* d = XOpenDisplay(x.display().c_str());
+  ASSERT_NE(d, nullptr);
+  WaitForManager(d);
+  setenv("DISPLAY", x.display().c_str(), 1);
+  unsetenv("SDL_VIDEODRIVER");
+  ASSERT_TRUE(InitVideo());
+  ASSERT_TRUE(CreateGameWindow("busy", 1024, 768));
+  ShowGameWindow();
+  SetGameWindowCoversDesktop(true);
+  const Window w = WaitForManagedWindow(d);
+  ASSERT_NE(w, 0u);
+  auto placed_as = [&](unsigned width, unsigned height) {
+    for (int i = 0; i < 400; ++i) {
+      const Placement p = PlacementOf(d, w);
+      if (p.width == width && p.height == height) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(placed_as(1280, 1024)) << "the manager gives the full screen";
+  SendWindowManagerMessage(d, w, "_NET_WM_STATE", 0, "_NET_WM_STATE_FULLSCREEN", nullptr);
+  ASSERT_TRUE(placed_as(1024, 768)) << "the manager takes it back";
+  bool left = false;
+  for (int i = 0; i < 100 && !left; ++i) {
+    PlatformEvent ev;
+    while (PollEvent(&ev)) left |= ev.type == EventType::FullScreenLeft;
+    if (!left) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(left);
+  ShutdownVideo();
+  XCloseDisplay(d);
+  manager.Stop();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
 }
