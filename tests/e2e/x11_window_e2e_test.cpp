@@ -343,6 +343,16 @@ Placement PlacementOf(Display* d, Window w) {
   XTranslateCoordinates(d, w, root, 0, 0, &p.x, &p.y, &child);
   return p;
 }
+
+// Until the window has the size, for 20 s at most.
+bool SizedWithin20s(Display* d, Window w, unsigned width, unsigned height) {
+  for (int i = 0; i < 400; ++i) {
+    const Placement p = PlacementOf(d, w);
+    if (p.width == width && p.height == height) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
 }  // namespace
 
 TEST(X11Window, TheWindowManagersFullScreenAndMaximiseAreRefusedAndItsCloseAsksFirst) {
@@ -425,18 +435,10 @@ TEST(X11Window, LeavingFullScreenThroughTheWindowManagerGivesTheWindowBack) {
   ASSERT_TRUE(program.started());
   const Window w = WaitForManagedWindow(d);
   ASSERT_NE(w, 0u) << ReadTextFile(root / "err");
-  auto placed_as = [&](unsigned width, unsigned height) {
-    for (int i = 0; i < 400; ++i) {
-      const Placement p = PlacementOf(d, w);
-      if (p.width == width && p.height == height) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-  ASSERT_TRUE(placed_as(1280, 1024)) << "full screen over the whole screen";
+  ASSERT_TRUE(SizedWithin20s(d, w, 1280, 1024)) << "full screen over the whole screen";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   SendWindowManagerMessage(d, w, "_NET_WM_STATE", 0, "_NET_WM_STATE_FULLSCREEN", nullptr);
-  EXPECT_TRUE(placed_as(1024, 768)) << "the window of the picture's size, not " << PlacementOf(d, w) << "\n"
+  EXPECT_TRUE(SizedWithin20s(d, w, 1024, 768)) << "the window of the picture's size, not " << PlacementOf(d, w) << "\n"
                                     << ReadTextFile(root / "err");
   XCloseDisplay(d);
 }
@@ -465,17 +467,9 @@ TEST(X11Window, AFullScreenGivenAndTakenBackWhileTheGameIsBusyIsLeft) {
   SetGameWindowCoversDesktop(true);
   const Window w = WaitForManagedWindow(d);
   ASSERT_NE(w, 0u);
-  auto placed_as = [&](unsigned width, unsigned height) {
-    for (int i = 0; i < 400; ++i) {
-      const Placement p = PlacementOf(d, w);
-      if (p.width == width && p.height == height) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-  ASSERT_TRUE(placed_as(1280, 1024)) << "the manager gives the full screen";
+  ASSERT_TRUE(SizedWithin20s(d, w, 1280, 1024)) << "the manager gives the full screen";
   SendWindowManagerMessage(d, w, "_NET_WM_STATE", 0, "_NET_WM_STATE_FULLSCREEN", nullptr);
-  ASSERT_TRUE(placed_as(1024, 768)) << "the manager takes it back";
+  ASSERT_TRUE(SizedWithin20s(d, w, 1024, 768)) << "the manager takes it back";
   bool left = false;
   for (int i = 0; i < 100 && !left; ++i) {
     PlatformEvent ev;
