@@ -1,5 +1,6 @@
 // The statement executor over a long script against the floor of finding each '%' and
-// ';' in the same text; loading a 10 MB text archive against memcpy of it.
+// ';' in the same text, for a mix of cheap commands and for a mix where every other
+// statement carries a 60-byte text; loading a 10 MB text archive against memcpy of it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -40,9 +41,26 @@ const std::string& LongScript() {
   return text;
 }
 
+// Every other statement carries a text of 60 bytes (30 Shift-JIS characters).
+const std::string& TextScript() {
+  static const std::string text = [] {
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += "\x82\xa0";
+    const std::string kLines[] = {
+        "%Unknown(\"" + words + "\",1);\r\n",
+        "%SetFlag(12);\r\n",
+        "%NoSuchCommand(\"" + words + "\");\r\n",
+        "%SetCount(5,-20,);\r\n",
+    };
+    std::string s;
+    for (int i = 0; i < kStatements; ++i) s += kLines[i % 4];
+    return s;
+  }();
+  return text;
+}
+
 // The floor: a plain loop that finds each '%' and the ';' after it.
-void BM_ScanFloor(benchmark::State& state) {
-  const std::string& s = LongScript();
+void ScanFloor(benchmark::State& state, const std::string& s) {
   const char* end = s.data() + s.size();
   for (auto _ : state) {
     int64_t n = 0;
@@ -56,6 +74,8 @@ void BM_ScanFloor(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kStatements);
 }
+void BM_ScanFloor(benchmark::State& state) { ScanFloor(state, LongScript()); }
+void BM_ScanFloorTextMix(benchmark::State& state) { ScanFloor(state, TextScript()); }
 
 // The same search with the library's memchr, for comparison only: with gaps this short
 // its calls cost about what its wide steps save (more or less by machine); the plain
@@ -79,8 +99,8 @@ void BM_ScanWithMemchr(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kStatements);
 }
 
-void BM_ExecuteScriptCommand(benchmark::State& state) {
-  const std::string archive = "0000000000000000" "00000000ffffffff" + LongScript();
+void Execute(benchmark::State& state, const std::string& script) {
+  const std::string archive = "0000000000000000" "00000000ffffffff" + script;
   const std::string empty = "00000000ffffffff";
   InstallScriptSets(archive.data(), archive.size(), empty.data(), empty.size());
   GameMode = 7;
@@ -94,6 +114,8 @@ void BM_ExecuteScriptCommand(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kStatements);
   ReleaseScriptSets();
 }
+void BM_ExecuteScriptCommand(benchmark::State& state) { Execute(state, LongScript()); }
+void BM_ExecuteTextMix(benchmark::State& state) { Execute(state, TextScript()); }
 
 constexpr size_t kArchiveBytes = 10 << 20;
 
@@ -148,5 +170,7 @@ void BM_LoadTextArchive10MB(benchmark::State& state) {
 BENCHMARK(BM_ScanFloor);
 BENCHMARK(BM_ScanWithMemchr);
 BENCHMARK(BM_ExecuteScriptCommand);
+BENCHMARK(BM_ScanFloorTextMix);
+BENCHMARK(BM_ExecuteTextMix);
 BENCHMARK(BM_Memcpy10MB);
 BENCHMARK(BM_LoadTextArchive10MB);
