@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "core/compositor_internal.h"
 #include "core/image_archive.h"
 #include "core/scene_lock.h"
@@ -280,30 +284,94 @@ void DrawFade() {
   }
 }
 
-// The pattern steps over RuleMaskBuffer into the mask WorkBuffer (grey pixels), branch-free
-// so that the loops vectorise.
+// The pattern steps over RuleMaskBuffer into the mask WorkBuffer (grey pixels): each
+// pixel's first byte of the rule and of the mask gives the mask's three bytes.
 size_t PixelBytes() { return size_t(ScreenWidth) * size_t(ScreenHeight) * 3; }
-template <class F>
-void EachMaskPixel(F f) {
+
+enum class MaskStep { Cut, Soft, Reverse };
+
+uint8_t MaskStepOf(MaskStep kind, int r, int m, int32_t level, int32_t step) {
+  switch (kind) {
+    case MaskStep::Cut: return uint8_t(r <= level ? 0 : m);
+    case MaskStep::Soft: return uint8_t(r < level ? (m > step ? m - step : 0) : m);
+    case MaskStep::Reverse: return uint8_t(r >= level ? r - level : m);
+  }
+  return uint8_t(m);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VNRT_SSSE3 __attribute__((target("ssse3")))
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+// The first bytes of 16 pixels (48 bytes) in one register.
+VNRT_SSSE3 inline __m128i FirstBytes(const uint8_t* p) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+  const __m128i ka = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i kb = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+  const __m128i kc = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ka), _mm_shuffle_epi8(b, kb)), _mm_shuffle_epi8(c, kc));
+}
+
+// Each of 16 bytes three times over 48 bytes.
+VNRT_SSSE3 inline void StoreTripled(uint8_t* p, __m128i v) {
+  const __m128i ka = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i kb = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  const __m128i kc = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, ka));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_shuffle_epi8(v, kb));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm_shuffle_epi8(v, kc));
+}
+
+// 16 pixels a step for levels 1 to 255 (the byte compares need them there); returns the
+// pixels done.
+VNRT_SSSE3 size_t StepMaskSsse3(MaskStep kind, int32_t level, int32_t step, size_t n, const uint8_t* rule,
+                                uint8_t* mask) {
+  if (level < 1 || level > 255 || step < 0 || step > 255) return 0;
+  const __m128i lv = _mm_set1_epi8(char(level)), below = _mm_set1_epi8(char(level - 1));
+  const __m128i st = _mm_set1_epi8(char(step));
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i r = FirstBytes(rule + 3 * i), m = FirstBytes(mask + 3 * i);
+    __m128i v;
+    if (kind == MaskStep::Cut) {
+      v = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_min_epu8(r, lv), r), m);
+    } else if (kind == MaskStep::Soft) {
+      const __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(r, below), r);
+      v = _mm_or_si128(_mm_and_si128(hit, _mm_subs_epu8(m, st)), _mm_andnot_si128(hit, m));
+    } else {
+      const __m128i hit = _mm_cmpeq_epi8(_mm_max_epu8(r, lv), r);
+      v = _mm_or_si128(_mm_and_si128(hit, _mm_sub_epi8(r, lv)), _mm_andnot_si128(hit, m));
+    }
+    StoreTripled(mask + 3 * i, v);
+  }
+  return i;
+}
+#endif
+
+void StepMask(MaskStep kind, int32_t level, int32_t step) {
   const size_t n = size_t(ScreenWidth) * size_t(ScreenHeight);
-  const uint8_t* __restrict rule = RuleMaskBuffer;
-  uint8_t* __restrict mask = WorkBuffer;
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t v = f(rule[3 * i], mask[3 * i]);
+  const uint8_t* rule = RuleMaskBuffer;
+  uint8_t* mask = WorkBuffer;
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasSsse3()) i = StepMaskSsse3(kind, level, step, n, rule, mask);
+#endif
+  for (; i < n; ++i) {
+    const uint8_t v = MaskStepOf(kind, rule[3 * i], mask[3 * i], level, step);
     mask[3 * i] = v;
     mask[3 * i + 1] = v;
     mask[3 * i + 2] = v;
   }
 }
-void PatternCut(int32_t level) {
-  EachMaskPixel([level](int r, int m) { return uint8_t(r <= level ? 0 : m); });
-}
-void PatternSoft(int32_t level, int32_t step) {
-  EachMaskPixel([level, step](int r, int m) { return uint8_t(r < level ? (m > step ? m - step : 0) : m); });
-}
-void PatternReverse(int32_t level) {
-  EachMaskPixel([level](int r, int m) { return uint8_t(r >= level ? r - level : m); });
-}
+void PatternCut(int32_t level) { StepMask(MaskStep::Cut, level, 0); }
+void PatternSoft(int32_t level, int32_t step) { StepMask(MaskStep::Soft, level, step); }
+void PatternReverse(int32_t level) { StepMask(MaskStep::Reverse, level, 0); }
 
 void StepPatternFade(TransitionRecord& fade) {
   TransitionRecord& p = Overlay(kOvlPatternFade);

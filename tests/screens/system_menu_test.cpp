@@ -2,7 +2,9 @@
 // fades, the composer's places and the clicks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 #include "screens/system_menu.h"
@@ -186,6 +188,49 @@ TEST(SystemMenu, EachPatternWordStepsTheMaskByTheRule) {
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(Scene::Pixel(WorkBuffer, i, 0, 0), c.want[i]) << std::hex << c.word << " pixel " << i;
       EXPECT_EQ(Scene::Pixel(WorkBuffer, i, 0, 2), c.want[i]) << std::hex << c.word << " pixel " << i;
+    }
+  }
+}
+
+// Every pixel of a whole screen of mixed rule and mask bytes (channels unequal) at levels
+// inside and outside the byte range, against each word's rule on the pixel's first bytes.
+TEST(SystemMenu, PatternStepsOverAWholeScreenFollowTheirRules) {
+  for (int width : {800, 1024}) {
+    Scene scene(width, width == 800 ? 600 : 768);
+    const size_t pixels = size_t(ScreenWidth) * size_t(ScreenHeight);
+    struct Case {
+      int32_t word, rate, level;  // level: the record's before the step
+    } cases[] = {{kPatternCut, 40, 0},      {kPatternCut, 40, 214},   {kPatternCut, 40, 300},
+                 {kPatternCut, 7, -20},     {kPatternSoft, 50, 0},    {kPatternSoft, 50, 205},
+                 {kPatternSoft, 50, 400},   {kPatternSoftAlt, 255, 0}, {kPatternReverse, 0, 0},
+                 {kPatternReverse, 0, 240}, {kPatternReverse, 0, 250}, {kPatternReverse, 0, -40}};
+    for (const Case& c : cases) {
+      for (size_t i = 0; i < pixels * 3; ++i) {
+        RuleMaskBuffer[i] = uint8_t(i * 37 + i / 5);
+        WorkBuffer[i] = uint8_t(i * 11 + 3 * (i / 7));
+      }
+      std::vector<uint8_t> rule(RuleMaskBuffer, RuleMaskBuffer + pixels * 3), mask(WorkBuffer, WorkBuffer + pixels * 3);
+      Rec(kRecScreenFade).State = kFadePatternBit;
+      Overlay(kOvlPatternFade) = TransitionRecord{};
+      Overlay(kOvlPatternFade).State = c.word;
+      Overlay(kOvlPatternFade).Rate = c.rate;
+      Overlay(kOvlPatternFade).Level = c.level;
+      StepSystemMenuFade();
+      const int32_t step = std::clamp(c.rate, 1, 255);
+      const int32_t level = c.level + (c.word == kPatternReverse ? 15 : step);
+      size_t wrong = 0, first = 0;
+      for (size_t i = 0; i < pixels; ++i) {
+        const int r = rule[3 * i], m = mask[3 * i];
+        uint8_t want = uint8_t(m);
+        if (c.word == kPatternReverse) want = uint8_t(r >= level ? r - level : m);
+        else if (c.word == kPatternSoft || c.word == kPatternSoftAlt)
+          want = uint8_t(r < level ? (m > step ? m - step : 0) : m);
+        else want = uint8_t(r <= level ? 0 : m);
+        for (int k = 0; k < 3; ++k)
+          if (WorkBuffer[3 * i + size_t(k)] != want && wrong++ == 0) first = i;
+      }
+      EXPECT_EQ(wrong, 0u) << width << " word " << std::hex << c.word << std::dec << " level " << level
+                           << ", first at pixel " << first;
     }
   }
 }
