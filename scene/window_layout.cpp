@@ -195,7 +195,7 @@ void SetWindowLayout800() {
       {kLayoutOption, 646, 574, 72, 20, 314, 172, 315, 194}, {kLayoutErase, 768, 454, 24, 20, 232, 220, 232, 272},
       {kLayoutExit, 723, 574, 72, 20, 391, 172, 392, 194},   {kLayoutVoice, 743, 454, 24, 20, 206, 220, 206, 272},
       {kLayoutAuto, 735, 527, 64, 20, 0, 220, 68, 220},      {kLayoutSkip, 735, 551, 64, 20, 0, 244, 68, 244},
-      {13, 415, 574, 72, 20, 3, 244, 469, 194},
+      {kLayoutChart, 415, 574, 72, 20, 3, 244, 469, 194},
   };
   for (const auto& b : kPlaces) PlaceButton(b);
 }

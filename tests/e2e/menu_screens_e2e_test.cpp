@@ -1,6 +1,7 @@
 // The flow chart and the system menu in packed fixture games run through the headless
 // runner: the fades, the gated scene, the hover and its preview or roll, a click that jumps
-// into a scene (its unlock entry in data/Flag.odn) and the chart's right-click exit.
+// into a scene (its unlock entry in data/Flag.odn), the chart's right-click exit, and the
+// message window's chart button there and back to the story.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -30,10 +31,10 @@ bool Near(const uint8_t* p, const Rgb& c, int tolerance = 4) {
 }
 bool Dark(const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
 
-void WriteRgb(const fs::path& path, const Rgb& c) {
-  std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
+void WriteRgb(const fs::path& path, const Rgb& c, int w = kW, int h = kH) {
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = c[i % 3];
-  ASSERT_TRUE(WritePngRgb(path, kW, kH, rgb.data()));
+  ASSERT_TRUE(WritePngRgb(path, w, h, rgb.data()));
 }
 // A screen-size picture with alpha: rectangles of colour on a transparent sheet (a whole
 // opaque sheet when there are none).
@@ -41,17 +42,18 @@ struct Box {
   int x, y, w, h;
   Rgb c;
 };
-void WriteRgba(const fs::path& path, const std::vector<Box>& boxes, const Rgb& whole = {0, 0, 0}) {
-  std::vector<uint8_t> rgba(size_t(kW) * kH * 4, 0);
+void WriteRgba(const fs::path& path, const std::vector<Box>& boxes, const Rgb& whole = {0, 0, 0}, int w = kW,
+               int h = kH) {
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);
   for (size_t i = 0; i < rgba.size(); i += 4)
     if (boxes.empty()) rgba[i] = whole[0], rgba[i + 1] = whole[1], rgba[i + 2] = whole[2], rgba[i + 3] = 255;
   for (const Box& b : boxes)
     for (int y = b.y; y < b.y + b.h; ++y)
       for (int x = b.x; x < b.x + b.w; ++x) {
-        uint8_t* p = &rgba[(size_t(y) * kW + size_t(x)) * 4];
+        uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
         p[0] = b.c[0], p[1] = b.c[1], p[2] = b.c[2], p[3] = 255;
       }
-  ASSERT_TRUE(WritePngRgba(path, kW, kH, rgba.data()));
+  ASSERT_TRUE(WritePngRgba(path, w, h, rgba.data()));
 }
 
 // Unlock entry e of bank 0 in a flag file (eight entries a byte, three banks a group keyed
@@ -168,4 +170,61 @@ TEST_F(MenuScreensE2e, TheSystemMenuDropsInRollsOnHoverAndFadesIntoTheLabel) {
   EXPECT_TRUE(Dark(Frame(69).At(600, 100)));
   EXPECT_NE(out.find("game ended"), std::string::npos) << out;
   EXPECT_TRUE(UnlockedInFlagFile(Flags(), 5));
+}
+
+// An 800-wide story whose message window (type 20) carries the chart button for chart
+// block 3: the button fades into the chart, and leaving it fades back to the story page,
+// whose script then runs on. A click acts where the pointer rested the turn before.
+TEST_F(MenuScreensE2e, TheWindowsChartButtonOpensTheChartAndLeavingGivesTheStoryBack) {
+  constexpr int w = 800, h = 600;
+  WriteTextFile(src_ / "system.txt", "title = Chart\nresolution = 800x600\n");
+  for (const char* d : {"pictures/data00", "pictures/data01", "definitions"}) fs::create_directories(src_ / d);
+  WriteRgb(src_ / "pictures/data00/0.png", kStory, w, h);
+  WriteRgb(src_ / "pictures/data00/1.png", kChartBack, w, h);
+  WriteRgba(src_ / "pictures/data01/1.png", {}, kRed, w, h);
+  WriteRgba(src_ / "pictures/data01/2.png", {}, kGreen, w, h);
+  WriteTextFile(src_ / "definitions/0003.txt",
+                "%SetChartSystem(1,1,2);\n%SetChartObject(100,100,64,47,0,0,0,0,0,0,0,0);\n"
+                "%SetChartExit(600,500,64,31,128,0);\n$");
+  WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);");
+  WriteTextFile(src_ / "scripts/story/0000.txt",
+                "%SetMode(0);%SetBackGround(0,0);%SetWindow(0,20,3);\n"
+                "%SetMessage(255,255,255,\"あいう\");\n%MoveAll(1,0);\n"
+                "%SetMessage(255,255,255,\"えお\");\n%MoveAll(1,0);\n%Game_END(1);\n");
+  PackFixture(src_.path(), game_.path());
+  // The exit's own link, or a right click anywhere.
+  struct Case {
+    const char* name;
+    const char* leave;
+    bool lit;
+  };
+  for (const Case& c : {Case{"exit", "69 move 610 510\n70 click 610 510\n", true},
+                        Case{"right click", "69 move 400 300\n70 rclick 400 300\n", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string out = RunGame(
+        140, std::string("39 move 420 580\n40 click 420 580\n") + c.leave + "109 move 400 300\n110 click 400 300\n"
+                                                                        "124 move 400 300\n125 click 400 300\n");
+    // The page before the click: the story and its text.
+    const FramePicture page = Frame(38);
+    EXPECT_TRUE(Near(page.At(400, 300), kStory));
+    const int text = page.Count(40, 470, 200, 510, [](const uint8_t* p) { return p[0] > 200 && p[2] > 200; });
+    EXPECT_GT(text, 20);
+    // The button fades the scene to black, then the chart of block 3 comes out of it.
+    int dark = 0;
+    for (int t = 41; t < 60; ++t) dark += Dark(Frame(t).At(400, 300));
+    EXPECT_GT(dark, 0);
+    const FramePicture chart = Frame(65);
+    EXPECT_TRUE(Near(chart.At(400, 300), kChartBack));
+    EXPECT_TRUE(Near(chart.At(120, 120), kRed, 6));
+    EXPECT_TRUE(Near(chart.At(610, 510), kChartBack));
+    EXPECT_EQ(Near(Frame(69).At(610, 510), kGreen, 6), c.lit);
+    // Leaving fades the chart to black and gives the page back as it stood.
+    EXPECT_LT(Frame(75).At(400, 300)[2], 60);
+    EXPECT_LE(MaxFrameDifference(page, Frame(100)), 2);
+    // The story runs on: the next page, then the end.
+    const FramePicture next = Frame(120);
+    EXPECT_TRUE(Near(next.At(400, 300), kStory));
+    EXPECT_GT(MaxFrameDifference(page, next), 100);
+    EXPECT_NE(out.find("game ended"), std::string::npos) << out;
+  }
 }
