@@ -3,37 +3,20 @@
 // on at a click or Enter, or else once its time has passed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/png_io.h"
 #include "tests/e2e/e2e_util.h"
 #include "tests/test_util.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 constexpr int kW = 640, kH = 480;
 // One turn of the runner's clock.
 constexpr int kTurnMs = 33;
 
-struct Rgb {
-  int r, g, b;
-};
-constexpr Rgb kBefore{60, 20, 100}, kAfter{200, 180, 40};
-constexpr Rgb kFrames[2] = {{255, 0, 0}, {0, 255, 0}};
-
-void WriteFlat(const std::string& path, int w, int h, Rgb c) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  Bytes rgb(size_t(w) * h * 3);
-  for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = uint8_t(c.r), rgb[i + 1] = uint8_t(c.g), rgb[i + 2] = uint8_t(c.b);
-  ASSERT_TRUE(WritePngRgb(path, w, h, rgb.data()));
-}
-
-bool Is(const uint8_t* p, Rgb c) {
-  return std::abs(p[0] - c.r) <= 24 && std::abs(p[1] - c.g) <= 24 && std::abs(p[2] - c.b) <= 24;
-}
+constexpr RgbColour kBefore{60, 20, 100}, kAfter{200, 180, 40};
+constexpr RgbColour kFrames[2] = {{255, 0, 0}, {0, 255, 0}};
 
 // A game whose story loads a movie, starts it with the given mode and time, and then shows
 // another picture: the turn that picture first shows is the turn the script went on.
@@ -45,11 +28,11 @@ class MovieWaitE2e : public ::testing::Test {
     // 400 ms and 2 s of frames at five a second.
     for (const auto& [name, frames] : {std::pair{"short.mpg", 2}, std::pair{"long.mpg", 10}}) {
       const std::string m = *src_ / (std::string("movies/files/") + name);
-      for (int k = 0; k < frames; ++k) WriteFlat(m + "/" + std::to_string(k) + ".png", 320, 240, kFrames[k % 2]);
+      for (int k = 0; k < frames; ++k) WriteFlatPicture(m + "/" + std::to_string(k) + ".png", 320, 240, kFrames[k % 2]);
       WriteTextFile(m + "/movie.txt", "rate 5\ncontainer mpeg\n");
     }
-    WriteFlat(*src_ / "pictures/data00/0.png", kW, kH, kBefore);
-    WriteFlat(*src_ / "pictures/data00/1.png", kW, kH, kAfter);
+    WriteFlatPicture(*src_ / "pictures/data00/0.png", kW, kH, kBefore);
+    WriteFlatPicture(*src_ / "pictures/data00/1.png", kW, kH, kAfter);
     WriteTextFile(*src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
   }
   static void TearDownTestSuite() {
@@ -59,11 +42,13 @@ class MovieWaitE2e : public ::testing::Test {
 
   // The first turn of a run of `turns` that shows the picture after the movie's wait; 0 when
   // none does.
-  int GoesOnAt(const std::string& movie, int mode, int ms, const std::string& input, int turns) {
+  // `then`: statements between the movie's start and the other picture.
+  int GoesOnAt(const std::string& movie, int mode, int ms, const std::string& input, int turns,
+               const std::string& then = "") {
     TempDir game, frames, in;
     WriteTextFile(*src_ / "scripts/story/0000.txt",
                   "%SetBackGround(0,0);\n%LoadMovie(\"" + movie + "\");\n%StartMovie(96,80,320,240," +
-                      std::to_string(mode) + "," + std::to_string(ms) + ");\n%SetBackGround(1,0);\n");
+                      std::to_string(mode) + "," + std::to_string(ms) + ");\n" + then + "%SetBackGround(1,0);\n");
     PackFixture(src_->path(), game.path());
     std::vector<std::string> argv = {VNRT_RUN_PATH, "--turns", std::to_string(turns), "--frames", frames.path()};
     if (!input.empty()) {
@@ -79,7 +64,7 @@ class MovieWaitE2e : public ::testing::Test {
       const FramePicture f = ReadTurnFrame(frames.path(), t);
       if (f.w != kW || f.h != kH) return -1;
       const uint8_t* p = f.At(20, 20);
-      const char c = Is(p, kBefore) ? 'b' : Is(p, kAfter) ? 'a' : '.';
+      const char c = NearColour(p, kBefore) ? 'b' : NearColour(p, kAfter) ? 'a' : '.';
       if (c == 'a' && at == 0) at = t;
       // Once the script has gone on the picture stays.
       if (at != 0) EXPECT_EQ(c, 'a') << t << " " << shown;
@@ -123,5 +108,14 @@ TEST_F(MovieWaitE2e, TheClickWaitEndsAtAClickOrEnterOrItsTime) {
   EXPECT_EQ(GoesOnAt("long.mpg", 3, 60000, at + " key enter down\n" + after + " key enter up\n", k + 10), k);
   // Without a click it ends at its time.
   EXPECT_EQ(GoesOnAt("long.mpg", 3, 500, "", start + 30), start - 1 + 500 / kTurnMs + 1);
+}
+
+TEST_F(MovieWaitE2e, AMovieWithoutAWaitEndsWithoutCuttingTheScriptsWaitShort) {
+  // A timed wait of the script after a movie that does not wait: a movie that ends within
+  // the wait (400 ms) lets the script go on when one that plays through it (2 s) does.
+  const std::string wait = "%SetWait(1000,0);\n";
+  const int through = GoesOnAt("long.mpg", 9, 0, "", 60, wait);
+  ASSERT_GT(through, 30);
+  EXPECT_EQ(GoesOnAt("short.mpg", 9, 0, "", 60, wait), through);
 }
 }  // namespace
