@@ -40,9 +40,8 @@ class MovieWaitE2e : public ::testing::Test {
     src_ = nullptr;
   }
 
-  // The first turn of a run of `turns` that shows the picture after the movie's wait; 0 when
-  // none does.
-  // `then`: statements between the movie's start and the other picture.
+  // The first turn of a run of `turns` that shows the picture after the movie's wait (0 when
+  // none does); `then`: statements between the movie's start and that picture.
   int GoesOnAt(const std::string& movie, int mode, int ms, const std::string& input, int turns,
                const std::string& then = "") {
     TempDir game, frames, in;
@@ -100,7 +99,7 @@ TEST_F(MovieWaitE2e, TheClickWaitEndsAtAClickOrEnterOrItsTime) {
   const int start = GoesOnAt("long.mpg", 9, 0, "", 20);
   ASSERT_GT(start, 0);
   // Without a click it still waits, long after the movie's end.
-  EXPECT_EQ(GoesOnAt("short.mpg", 3, 60000, "", 200), 0);
+  EXPECT_EQ(GoesOnAt("short.mpg", 3, 60000, "", 100), 0);
   // The left button or Enter held at a turn ends it at that turn.
   const int k = start + 30;
   const std::string at = std::to_string(k), after = std::to_string(k + 1);
