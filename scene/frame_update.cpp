@@ -36,6 +36,7 @@
 #include "script/script_store.h"
 #include "script/variables.h"
 #include "script/view_mode.h"
+#include "state/movie.h"
 
 namespace {
 
@@ -91,9 +92,13 @@ void CountTimedMovieWait(uint32_t now) {
 void StepMovieWaits(uint32_t now) {
   const int32_t state = AtomicLoad(MovieState);
   if (state == 0) return;
-  // A file movie that reached its end holds its last frame; the wait it started ends.
+  // A file movie that reached its end holds its last frame; the wait it started ends. One
+  // that started no wait leaves the script's own wait alone.
   if ((state == 1 || state == 2) && FileMovieEnded()) {
-    EndMovieMode();
+    if (MovieWaitsForEnd)
+      EndMovieMode();
+    else
+      AtomicStore(MovieState, int32_t(0));
     return;
   }
   if (state & 4) {

@@ -345,6 +345,7 @@ int Cmd_StartMovie(const ScriptArgs& args) {
       MoveWindowMovie(a[0], a[1], a[2], a[3]);
     }
     static constexpr int32_t kStateByMode[] = {1, 2, 4, 8};
+    MovieWaitsForEnd = a[4] == 0 || a[4] == 1;
     if (a[4] >= 0 && a[4] <= 3) {
       AtomicStore(MovieState, kStateByMode[a[4]]);
       // The script waits for the movie's end.

@@ -45,6 +45,9 @@ inline ClipCycleRecord ClipCycle{};
 
 // The movie record's end time of a timed movie wait (its Rate field).
 inline uint32_t MovieEndTime = 0;
+// 1 while the script waits for the end of the file movie that StartMovie started; a movie
+// started without that wait ends without letting the script go on.
+inline uint8_t MovieWaitsForEnd = 0;
 
 // The path of the last movie file or archive loaded.
 inline char LastMoviePath[256] = {};

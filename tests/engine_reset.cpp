@@ -76,8 +76,8 @@ class StartValues {
          ChangeMenuCurrentGroup, ChangeMenuImage, ChangeMenuMask, ChangeMenuInside, ChangeMenuLevel,
          ChangeMenuButton, CharaVariant, CharaVariantEx, BackgroundVariant, CharaRequest);
     // Movies.
-    Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime, LastMoviePath, RandmizeHistory,
-         LastMovieSegment, DisplayRestorePending, MovieWatchState);
+    Keep(TempMovieRecord, MovieBackgroundRecord, ClipCycle, MovieEndTime, MovieWaitsForEnd, LastMoviePath,
+         RandmizeHistory, LastMovieSegment, DisplayRestorePending, MovieWatchState);
     // The display.
     Keep(WindowedRect, WindowedWidth, MouseScale, StretchedFullScreen, DesktopAspect4x3, DesktopSize,
          ModeSwitching, KeyUpLatch, PresenterState);

@@ -6,10 +6,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/png_io.h"
 #include "tests/test_util.h"
+
+void WriteFlatPicture(const std::string& path, int w, int h, RgbColour c) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = uint8_t(c.r), rgb[i + 1] = uint8_t(c.g), rgb[i + 2] = uint8_t(c.b);
+  ASSERT_TRUE(WritePngRgb(path, w, h, rgb.data()));
+}
+
+bool NearColour(const uint8_t* p, RgbColour c, int tolerance) {
+  return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
+}
 
 std::string LastLine(const std::string& out) {
   std::string t = out;

@@ -6,6 +6,15 @@
 #include <utility>
 #include <vector>
 
+// A colour as red, green, blue.
+struct RgbColour {
+  int r, g, b;
+};
+// A PNG of w x h pixels of one colour, its folders made; fails the test when it cannot.
+void WriteFlatPicture(const std::string& path, int w, int h, RgbColour c);
+// Whether a pixel (red, green, blue first) is within `tolerance` of c in every channel.
+bool NearColour(const uint8_t* p, RgbColour c, int tolerance = 24);
+
 // The last line of a program's output, without its line end.
 std::string LastLine(const std::string& out);
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_io.h"
 #include "tests/e2e/e2e_util.h"
 #include "tests/test_util.h"
 
@@ -20,19 +19,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr int kW = 640, kH = 480;
 
-struct Rgb {
-  int r, g, b;
-};
+using Rgb = RgbColour;
 constexpr Rgb kPicture{60, 20, 100};
 constexpr Rgb kMpeg[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 constexpr Rgb kWmv[3] = {{0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
-
-void WriteFlat(const std::string& path, int w, int h, Rgb c) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  Bytes rgb(size_t(w) * h * 3);
-  for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = uint8_t(c.r), rgb[i + 1] = uint8_t(c.g), rgb[i + 2] = uint8_t(c.b);
-  ASSERT_TRUE(WritePngRgb(path, w, h, rgb.data()));
-}
 
 const char kStory[] =
     "%SetBackGround(0,0);\n"
@@ -50,11 +40,11 @@ class MoviePlayerE2e : public ::testing::Test {
   void SetUp() override {
     WriteTextFile(src_ / "system.txt", "title = 動画\nresolution = 640x480\n");
     const std::string a = src_ / "movies/archives/m.odn";
-    for (int k = 0; k < 4; ++k) WriteFlat(a + "/0/" + std::to_string(k) + ".png", kW, kH, kMpeg[k]);
+    for (int k = 0; k < 4; ++k) WriteFlatPicture(a + "/0/" + std::to_string(k) + ".png", kW, kH, kMpeg[k]);
     WriteTextFile(a + "/0/movie.txt", "rate 10\ncontainer mpeg\n");
-    for (int k = 0; k < 3; ++k) WriteFlat(a + "/1/" + std::to_string(k) + ".png", kW, kH, kWmv[k]);
+    for (int k = 0; k < 3; ++k) WriteFlatPicture(a + "/1/" + std::to_string(k) + ".png", kW, kH, kWmv[k]);
     WriteTextFile(a + "/1/movie.txt", "rate 10\ncontainer asf\n");
-    WriteFlat(src_ / "pictures/data00/0.png", kW, kH, kPicture);
+    WriteFlatPicture(src_ / "pictures/data00/0.png", kW, kH, kPicture);
     WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
     WriteTextFile(src_ / "scripts/story/0000.txt", kStory);
     PackFixture(src_.path(), game_.path());
@@ -82,8 +72,7 @@ class MoviePlayerE2e : public ::testing::Test {
     if (f.w != kW || f.h != kH) return -1;
     const uint8_t* p = f.At(kW / 2, kH / 2);
     for (int i = 0; i < n; ++i)
-      if (std::abs(p[0] - colours[i].r) <= 24 && std::abs(p[1] - colours[i].g) <= 24 && std::abs(p[2] - colours[i].b) <= 24)
-        return i;
+      if (NearColour(p, colours[i])) return i;
     return -1;
   }
 
@@ -136,10 +125,10 @@ class FileMovieSoundE2e : public ::testing::Test {
     WriteTextFile(src_ / "system.txt", "title = 動画の音\nresolution = 640x480\n");
     WriteTextFile(src_ / "settings.txt", std::string("music_level = 10\nmusic_on = ") + (music_on ? "1" : "0") + "\n");
     const std::string m = src_ / "movies/files/tone.mpg";
-    for (int k = 0; k < 2; ++k) WriteFlat(m + "/" + std::to_string(k) + ".png", 320, 240, kMpeg[k]);
+    for (int k = 0; k < 2; ++k) WriteFlatPicture(m + "/" + std::to_string(k) + ".png", 320, 240, kMpeg[k]);
     WriteTextFile(m + "/movie.txt", "rate 5\ncontainer mpeg\n");
     WriteTextFile(m + "/sound.tone", "length 1.0\ntone 0 1.0 0.5 440\n");
-    WriteFlat(src_ / "pictures/data00/0.png", kW, kH, kPicture);
+    WriteFlatPicture(src_ / "pictures/data00/0.png", kW, kH, kPicture);
     WriteTextFile(src_ / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
     WriteTextFile(src_ / "scripts/story/0000.txt",
                   "%SetBackGround(0,0);\n%LoadMovie(\"tone.mpg\");\n%StartMovie(0,0,320,240,9,0);\n"
@@ -186,9 +175,9 @@ TEST(FileMoviePresentedE2e, TheMovieShowsAtItsPlaceUntilItsEnd) {
   TempDir src, game, frames;
   WriteTextFile(src / "system.txt", "title = 動画の場所\nresolution = 640x480\n");
   const std::string m = src / "movies/files/m.mpg";
-  for (int k = 0; k < 2; ++k) WriteFlat(m + "/" + std::to_string(k) + ".png", 320, 240, kMpeg[k]);
+  for (int k = 0; k < 2; ++k) WriteFlatPicture(m + "/" + std::to_string(k) + ".png", 320, 240, kMpeg[k]);
   WriteTextFile(m + "/movie.txt", "rate 5\ncontainer mpeg\n");
-  WriteFlat(src / "pictures/data00/0.png", kW, kH, kPicture);
+  WriteFlatPicture(src / "pictures/data00/0.png", kW, kH, kPicture);
   WriteTextFile(src / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
   WriteTextFile(src / "scripts/story/0000.txt",
                 "%SetBackGround(0,0);\n%LoadMovie(\"m.mpg\");\n%StartMovie(96,80,320,240,0,0);\n"
@@ -198,20 +187,17 @@ TEST(FileMoviePresentedE2e, TheMovieShowsAtItsPlaceUntilItsEnd) {
   auto r = RunProgram({VNRT_RUN_PATH, "--turns", std::to_string(kTurns), "--frames", frames.path(), "--presented",
                        game.path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto is = [](const uint8_t* p, Rgb c) {
-    return std::abs(p[0] - c.r) <= 24 && std::abs(p[1] - c.g) <= 24 && std::abs(p[2] - c.b) <= 24;
-  };
   std::string shown;
   for (int t = 1; t <= kTurns; ++t) {
     const FramePicture f = ReadTurnFrame(frames.path(), t);
     ASSERT_EQ(f.w, kW);
     const uint8_t* inside = f.At(96 + 160, 80 + 120);
-    char c = is(inside, kMpeg[0]) ? 'r' : is(inside, kMpeg[1]) ? 'g' : is(inside, kPicture) ? 'p' : '.';
+    char c = NearColour(inside, kMpeg[0]) ? 'r' : NearColour(inside, kMpeg[1]) ? 'g' : NearColour(inside, kPicture) ? 'p' : '.';
     // Around the movie the picture shows.
     if (c == 'r' || c == 'g') {
-      EXPECT_TRUE(is(f.At(96 + 330, 80 + 120), kPicture)) << t;
-      EXPECT_TRUE(is(f.At(96 + 160, 80 + 250), kPicture)) << t;
-      EXPECT_TRUE(is(f.At(90, 80 + 120), kPicture)) << t;
+      EXPECT_TRUE(NearColour(f.At(96 + 330, 80 + 120), kPicture)) << t;
+      EXPECT_TRUE(NearColour(f.At(96 + 160, 80 + 250), kPicture)) << t;
+      EXPECT_TRUE(NearColour(f.At(90, 80 + 120), kPicture)) << t;
     }
     shown += c;
   }
@@ -232,7 +218,7 @@ namespace {
 TEST(BadMovieE2e, EveryBrokenMovieLetsTheScriptGoOn) {
   TempDir src, game;
   WriteTextFile(src / "system.txt", "title = 壊れた動画\nresolution = 640x480\n");
-  WriteFlat(src / "pictures/data00/0.png", kW, kH, kPicture);
+  WriteFlatPicture(src / "pictures/data00/0.png", kW, kH, kPicture);
   WriteTextFile(src / "scripts/system/0000.txt", "%LoadAdvScript(0);\n");
   WriteTextFile(src / "scripts/story/0000.txt",
                 "%SetBackGround(0,0);\n"

@@ -17,6 +17,7 @@
 #include "script/flow_commands.h"
 #include "script/script_store.h"
 #include "script/variables.h"
+#include "state/movie.h"
 #include "tests/input/input_fixture.h"
 
 namespace {
@@ -137,6 +138,18 @@ TEST_F(UpdFrame, TimedMovieWaits) {
   UpdateScene();
   EXPECT_EQ(0, MovieState);
   EXPECT_EQ(1, ScriptRuns);
+}
+
+TEST_F(UpdFrame, AnEndedFileMovieEndsOnlyTheWaitItStarted) {
+  // No movie is loaded: it has ended.
+  for (uint8_t waits : {uint8_t(1), uint8_t(0)}) {
+    MovieState = 1;
+    MovieWaitsForEnd = waits;
+    ScriptRuns = 0;
+    UpdateScene();
+    EXPECT_EQ(0, MovieState) << int(waits);
+    EXPECT_EQ(waits, ScriptRuns) << int(waits);
+  }
 }
 
 TEST_F(UpdFrame, APartsEffectEndsWhenEveryObjectShows) {
