@@ -4,16 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_library.h"
 
 namespace {
+// FFmpeg once Open has found it.
+const FfmpegApi& Ff() { return *Ffmpeg(); }
+
 class MemorySource : public MovieByteSource {
  public:
   explicit MemorySource(std::shared_ptr<const std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)) {}
@@ -58,47 +54,47 @@ struct Demuxer {
   bool Open(std::unique_ptr<MovieByteSource> src, const std::string& container) {
     source = std::move(src);
     constexpr int kBuffer = 32768;
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
+    auto* buffer = static_cast<uint8_t*>(Ff().av_malloc(kBuffer));
     if (!buffer) return false;
-    io = avio_alloc_context(buffer, kBuffer, 0, source.get(), ReadPacket, nullptr, SeekSource);
+    io = Ff().avio_alloc_context(buffer, kBuffer, 0, source.get(), ReadPacket, nullptr, SeekSource);
     if (!io) {
-      av_free(buffer);
+      Ff().av_free(buffer);
       return false;
     }
-    format = avformat_alloc_context();
+    format = Ff().avformat_alloc_context();
     if (!format) return false;
     format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const AVInputFormat* forced = container.empty() ? nullptr : av_find_input_format(container.c_str());
-    if (avformat_open_input(&format, nullptr, forced, nullptr) < 0) {
+    const AVInputFormat* forced = container.empty() ? nullptr : Ff().av_find_input_format(container.c_str());
+    if (Ff().avformat_open_input(&format, nullptr, forced, nullptr) < 0) {
       format = nullptr;  // freed by the failed open
       return false;
     }
-    return avformat_find_stream_info(format, nullptr) >= 0;
+    return Ff().avformat_find_stream_info(format, nullptr) >= 0;
   }
   ~Demuxer() {
-    if (format) avformat_close_input(&format);
+    if (format) Ff().avformat_close_input(&format);
     if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      Ff().av_freep(&io->buffer);
+      Ff().avio_context_free(&io);
     }
   }
 };
 
 AVCodecContext* OpenCodec(AVStream* stream) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  const AVCodec* codec = Ff().avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return nullptr;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
+  AVCodecContext* c = Ff().avcodec_alloc_context3(codec);
   if (!c) return nullptr;
   c->thread_count = 1;
-  if (avcodec_parameters_to_context(c, stream->codecpar) < 0 || avcodec_open2(c, codec, nullptr) < 0) {
-    avcodec_free_context(&c);
+  if (Ff().avcodec_parameters_to_context(c, stream->codecpar) < 0 || Ff().avcodec_open2(c, codec, nullptr) < 0) {
+    Ff().avcodec_free_context(&c);
     return nullptr;
   }
   return c;
 }
 
-int64_t ToMs(int64_t ts, AVRational base) { return av_rescale_q(ts, base, AVRational{1, 1000}); }
+int64_t ToMs(int64_t ts, AVRational base) { return Ff().av_rescale_q(ts, base, AVRational{1, 1000}); }
 }  // namespace
 
 std::unique_ptr<MovieByteSource> MemoryMovieSource(std::shared_ptr<const std::vector<uint8_t>> bytes) {
@@ -115,10 +111,10 @@ struct MovieDecoder::Av {
   bool draining = false;
   bool any_frame = false;
   ~Av() {
-    if (sws) sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
+    if (sws) Ff().sws_freeContext(sws);
+    Ff().av_frame_free(&frame);
+    Ff().av_packet_free(&packet);
+    Ff().avcodec_free_context(&codec);
   }
 };
 
@@ -131,22 +127,22 @@ bool MovieDecoder::OpenContext(std::unique_ptr<MovieByteSource> source) {
   av_ = std::make_unique<Av>();
   if (!av_->demux.Open(std::move(source), container_)) return false;
   AVFormatContext* f = av_->demux.format;
-  video_stream_ = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  video_stream_ = Ff().av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (video_stream_ < 0) {
     video_stream_ = -1;
     return true;
   }
   AVStream* s = f->streams[video_stream_];
   av_->codec = OpenCodec(s);
-  av_->frame = av_frame_alloc();
-  av_->packet = av_packet_alloc();
+  av_->frame = Ff().av_frame_alloc();
+  av_->packet = Ff().av_packet_alloc();
   if (!av_->codec || !av_->frame || !av_->packet) return false;
   width_ = av_->codec->width;
   height_ = av_->codec->height;
   if (width_ <= 0 || height_ <= 0 || width_ > kMovieMaxSide || height_ > kMovieMaxSide) return false;
   if (out_width_ == 0) SetOutputSize(width_, height_);
-  const AVRational rate = av_guess_frame_rate(f, s, nullptr);
-  if (rate.num > 0 && rate.den > 0) frame_step_ms_ = std::max<int64_t>(1, av_rescale(1000, rate.den, rate.num));
+  const AVRational rate = Ff().av_guess_frame_rate(f, s, nullptr);
+  if (rate.num > 0 && rate.den > 0) frame_step_ms_ = std::max<int64_t>(1, Ff().av_rescale(1000, rate.den, rate.num));
   at_end_ = false;
   return true;
 }
@@ -154,55 +150,55 @@ bool MovieDecoder::OpenContext(std::unique_ptr<MovieByteSource> source) {
 bool MovieDecoder::DecodeAudio(std::unique_ptr<MovieByteSource> source) {
   Demuxer d;
   if (!d.Open(std::move(source), container_)) return false;
-  const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  const int index = Ff().av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (index < 0) return true;
   AVCodecContext* c = OpenCodec(d.format->streams[index]);
   if (!c) return true;
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   SwrContext* swr = nullptr;
-  if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, 44100, &c->ch_layout, c->sample_fmt, c->sample_rate, 0,
+  if (Ff().swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, 44100, &c->ch_layout, c->sample_fmt, c->sample_rate, 0,
                           nullptr) < 0 ||
-      swr_init(swr) < 0) {
-    swr_free(&swr);
-    avcodec_free_context(&c);
+      Ff().swr_init(swr) < 0) {
+    Ff().swr_free(&swr);
+    Ff().avcodec_free_context(&c);
     return true;
   }
-  AVPacket* p = av_packet_alloc();
-  AVFrame* fr = av_frame_alloc();
+  AVPacket* p = Ff().av_packet_alloc();
+  AVFrame* fr = Ff().av_frame_alloc();
   const size_t limit = size_t(kMovieMaxAudioSeconds) * 44100 * 2;
   auto take = [&] {
-    while (avcodec_receive_frame(c, fr) == 0) {
-      const int room = swr_get_out_samples(swr, fr->nb_samples);
+    while (Ff().avcodec_receive_frame(c, fr) == 0) {
+      const int room = Ff().swr_get_out_samples(swr, fr->nb_samples);
       if (room <= 0) continue;
       const size_t at = audio_.size();
       if (at + size_t(room) * 2 > limit) return false;
       audio_.resize(at + size_t(room) * 2);
       uint8_t* out = reinterpret_cast<uint8_t*>(audio_.data() + at);
-      const int got = swr_convert(swr, &out, room, const_cast<const uint8_t**>(fr->extended_data), fr->nb_samples);
+      const int got = Ff().swr_convert(swr, &out, room, const_cast<const uint8_t**>(fr->extended_data), fr->nb_samples);
       audio_.resize(at + size_t(std::max(got, 0)) * 2);
     }
     return true;
   };
   bool room = p && fr;
-  while (room && av_read_frame(d.format, p) >= 0) {
-    if (p->stream_index == index && avcodec_send_packet(c, p) >= 0) room = take();
-    av_packet_unref(p);
+  while (room && Ff().av_read_frame(d.format, p) >= 0) {
+    if (p->stream_index == index && Ff().avcodec_send_packet(c, p) >= 0) room = take();
+    Ff().av_packet_unref(p);
   }
   if (room) {
-    avcodec_send_packet(c, nullptr);
+    Ff().avcodec_send_packet(c, nullptr);
     take();
   }
-  av_frame_free(&fr);
-  av_packet_free(&p);
-  swr_free(&swr);
-  avcodec_free_context(&c);
+  Ff().av_frame_free(&fr);
+  Ff().av_packet_free(&p);
+  Ff().swr_free(&swr);
+  Ff().avcodec_free_context(&c);
   return true;
 }
 
 std::unique_ptr<MovieDecoder> MovieDecoder::Open(std::unique_ptr<MovieByteSource> source,
                                                  const std::string& container) {
-  if (!source) return nullptr;
-  av_log_set_level(AV_LOG_QUIET);
+  if (!source || !Ffmpeg()) return nullptr;
+  Ff().av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<MovieDecoder> d(new MovieDecoder());
   d->container_ = container;
   d->origin_ = source->CloneSource();
@@ -217,9 +213,9 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(std::unique_ptr<MovieByteSource
     Demuxer scan;
     if (scan.Open(d->origin_->CloneSource(), container)) {
       AVStream* s = scan.format->streams[d->video_stream_];
-      AVPacket* p = av_packet_alloc();
+      AVPacket* p = Ff().av_packet_alloc();
       int64_t first = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE, packets = 0;
-      while (p && av_read_frame(scan.format, p) >= 0) {
+      while (p && Ff().av_read_frame(scan.format, p) >= 0) {
         if (p->stream_index == d->video_stream_) {
           ++packets;
           const int64_t t = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
@@ -228,9 +224,9 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(std::unique_ptr<MovieByteSource
             if (last == AV_NOPTS_VALUE || t > last) last = t;
           }
         }
-        av_packet_unref(p);
+        Ff().av_packet_unref(p);
       }
-      av_packet_free(&p);
+      Ff().av_packet_free(&p);
       // Not every packet carries its time: each packet is a frame at least.
       end_ms = std::max(end_ms, packets * d->frame_step_ms_);
       if (first != AV_NOPTS_VALUE)
@@ -253,7 +249,7 @@ void MovieDecoder::SetOutputSize(int width, int height) {
   out_height_ = height;
   frame_.assign(size_t(OutputStride()) * out_height_, 0);
   if (av_ && av_->sws) {
-    sws_freeContext(av_->sws);
+    Ff().sws_freeContext(av_->sws);
     av_->sws = nullptr;
   }
 }
@@ -263,19 +259,19 @@ bool MovieDecoder::NextFrame() {
   Av& a = *av_;
   AVStream* s = a.demux.format->streams[video_stream_];
   for (;;) {
-    const int r = avcodec_receive_frame(a.codec, a.frame);
+    const int r = Ff().avcodec_receive_frame(a.codec, a.frame);
     if (r == 0) break;
     if (r != AVERROR(EAGAIN) || a.draining) {
       at_end_ = true;
       return false;
     }
-    if (av_read_frame(a.demux.format, a.packet) < 0) {
+    if (Ff().av_read_frame(a.demux.format, a.packet) < 0) {
       a.draining = true;
-      avcodec_send_packet(a.codec, nullptr);
+      Ff().avcodec_send_packet(a.codec, nullptr);
       continue;
     }
-    if (a.packet->stream_index == video_stream_) avcodec_send_packet(a.codec, a.packet);
-    av_packet_unref(a.packet);
+    if (a.packet->stream_index == video_stream_) Ff().avcodec_send_packet(a.codec, a.packet);
+    Ff().av_packet_unref(a.packet);
   }
   AVFrame* f = a.frame;
   if (f->width != width_ || f->height != height_ || f->format < 0) {
@@ -292,7 +288,7 @@ bool MovieDecoder::NextFrame() {
     if (a.first_pts == AV_NOPTS_VALUE) a.first_pts = pts;
     frame_ms_ = std::max<int64_t>(0, ToMs(pts - a.first_pts, s->time_base));
   }
-  a.sws = sws_getCachedContext(a.sws, width_, height_, AVPixelFormat(f->format), out_width_, out_height_,
+  a.sws = Ff().sws_getCachedContext(a.sws, width_, height_, AVPixelFormat(f->format), out_width_, out_height_,
                                AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!a.sws) {
     at_end_ = true;
@@ -301,8 +297,8 @@ bool MovieDecoder::NextFrame() {
   // Bottom-up: the last row first, with a negative stride.
   uint8_t* dst[4] = {frame_.data() + size_t(OutputStride()) * (out_height_ - 1), nullptr, nullptr, nullptr};
   int dst_stride[4] = {-OutputStride(), 0, 0, 0};
-  sws_scale(a.sws, f->data, f->linesize, 0, height_, dst, dst_stride);
-  av_frame_unref(f);
+  Ff().sws_scale(a.sws, f->data, f->linesize, 0, height_, dst, dst_stride);
+  Ff().av_frame_unref(f);
   return true;
 }
 
