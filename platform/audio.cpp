@@ -258,6 +258,16 @@ void OpenAudioOutput() {
   if (g_output == AudioOutput::Manual) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     g_sdl_audio = true;
+    // SDL's silent driver plays as the loop below does, but its close waits for two of its
+    // buffers; the loop ends within 10 ms.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && SDL_strcmp(driver, "dummy") == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      g_sdl_audio = false;
+      g_null_run = true;
+      g_null_thread = std::thread(NullOutputLoop);
+      return;
+    }
     SDL_AudioSpec want{}, have{};
     want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
