@@ -1,7 +1,7 @@
 // The flow chart and the system menu in packed fixture games run through the headless
 // runner: the fades, the gated scene, the hover and its preview or roll, a click that jumps
 // into a scene (its unlock entry in data/Flag.odn), the chart's right-click exit, and the
-// message window's chart button there and back to the story.
+// message window's chart button there and back to the story; the demo's chart from its title.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/png_io.h"
@@ -227,4 +228,34 @@ TEST_F(MenuScreensE2e, TheWindowsChartButtonOpensTheChartAndLeavingGivesTheStory
     EXPECT_GT(MaxFrameDifference(page, next), 100);
     EXPECT_NE(out.find("game ended"), std::string::npos) << out;
   }
+}
+
+// The demo's scene chart from the title's chart button: it fades in with the opening (flag
+// 0) and without the scenes no route has unlocked yet; a hover lights the opening and shows
+// its preview; the exit fades back to the title and its menu.
+TEST(MenuScreensDemo, TheTitlesChartButtonOpensTheSceneChartAndItsExitLeadsBack) {
+  TempDir game, frames, in;
+  CopyDemoGame(game.path());
+  WriteTextFile(in / "input.txt",
+                "30 move 312 520\n31 click 312 520\n32 move 10 10\n70 move 150 320\n90 move 930 720\n"
+                "91 click 930 720\n");
+  auto r = RunProgram({VNRT_RUN_PATH, "--turns", "140", "--input", in / "input.txt", "--frames", frames.path(),
+                       "--every", "10", game.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
+  const FramePicture title = ReadTurnFrame(frames.path(), 20), chart = ReadTurnFrame(frames.path(), 60);
+  constexpr Rgb kBack = {24, 24, 64}, kOpening = {90, 150, 220}, kMarker = {250, 140, 40};
+  EXPECT_TRUE(Near(chart.At(600, 200), kBack, 6));
+  EXPECT_TRUE(Near(chart.At(150, 335), kOpening, 6));
+  EXPECT_TRUE(Near(chart.At(123, 302), kMarker, 10));  // the marker on the first scene
+  EXPECT_FALSE(Near(chart.At(310, 335), {90, 190, 140}, 30));
+  const FramePicture lit = ReadTurnFrame(frames.path(), 80);
+  EXPECT_TRUE(Near(lit.At(123, 302), kWhite, 6));
+  EXPECT_GT(lit.At(560, 460)[2], 180);  // the day picture's sky in the preview
+  EXPECT_LT(chart.At(560, 460)[2], 100);
+  // The title again: its start button and the chart button where they stood.
+  const FramePicture back = ReadTurnFrame(frames.path(), 140);
+  for (const auto& [x, y] : {std::pair{512, 420}, std::pair{312, 520}})
+    EXPECT_TRUE(Near(back.At(x, y), {title.At(x, y)[0], title.At(x, y)[1], title.At(x, y)[2]}, 2));
+  EXPECT_TRUE(Near(back.At(312, 520), {220, 120, 90}, 6));
 }
