@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the demo's menu sheet (demo/pictures/data01/0045.png): the title menu's four
-buttons and the extras and gallery buttons with their lit looks, the hover animation, the entering title plate, the title
-animation's sparkle, the in-story menu's two buttons and the slot list's digits.
+buttons and the extras, gallery, chart and chapter buttons with their lit looks, the hover
+animation, the entering title plate, the title animation's sparkle, the in-story menu's two
+buttons and the slot list's digits.
 
 Run from the repository root: python3 tools/make_demo_menu_pictures.py
 """
@@ -21,8 +22,9 @@ def fill(rows, x, y, w, h, rgba):
 
 # Title buttons: start, load, options, quit; plain at (0, 40k), lit at (160, 40k).
 BUTTONS = [(200, 60, 60), (60, 160, 200), (60, 200, 90), (200, 180, 60)]
-# The extras room's and the gallery's buttons: plain at (0, 160) and (0, 240), lit beside.
-EXTRA_BUTTONS = [(160, (150, 90, 200)), (240, (90, 190, 190))]
+# The extras room's, the gallery's, the chart's and the chapter menu's buttons: plain at
+# (0, 160), (0, 240), (0, 560) and (0, 600), lit beside.
+EXTRA_BUTTONS = [(160, (150, 90, 200)), (240, (90, 190, 190)), (560, (220, 120, 90)), (600, (120, 200, 110))]
 
 
 def menu_sheet():

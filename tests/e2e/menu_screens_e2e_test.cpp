@@ -1,7 +1,8 @@
 // The flow chart and the system menu in packed fixture games run through the headless
 // runner: the fades, the gated scene, the hover and its preview or roll, a click that jumps
 // into a scene (its unlock entry in data/Flag.odn), the chart's right-click exit, and the
-// message window's chart button there and back to the story.
+// message window's chart button there and back to the story; the demo's chart and
+// chapter menu from its title.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/png_io.h"
@@ -227,4 +229,66 @@ TEST_F(MenuScreensE2e, TheWindowsChartButtonOpensTheChartAndLeavingGivesTheStory
     EXPECT_GT(MaxFrameDifference(page, next), 100);
     EXPECT_NE(out.find("game ended"), std::string::npos) << out;
   }
+}
+
+// The demo played from its title with scripted input; frames every ten turns.
+class MenuScreensDemo : public ::testing::Test {
+ protected:
+  void Run(int turns, const std::string& input) {
+    CopyDemoGame(game_.path());
+    WriteTextFile(in_ / "input.txt", input);
+    auto r = RunProgram({VNRT_RUN_PATH, "--turns", std::to_string(turns), "--input", in_ / "input.txt", "--frames",
+                         frames_.path(), "--every", "10", game_.path()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
+  }
+  FramePicture Frame(int turn) const { return ReadTurnFrame(frames_.path(), turn); }
+  TempDir game_, frames_, in_;
+};
+
+// The scene chart from the title's chart button: it fades in with the opening (flag 0) and
+// without the scenes no route has unlocked yet; a hover lights the opening and shows its
+// preview; the exit fades back to the title and its menu.
+TEST_F(MenuScreensDemo, TheTitlesChartButtonOpensTheSceneChartAndItsExitLeadsBack) {
+  Run(140, "30 move 312 520\n31 click 312 520\n32 move 10 10\n70 move 150 320\n90 move 930 720\n91 click 930 720\n");
+  const FramePicture title = Frame(20), chart = Frame(60);
+  constexpr Rgb kBack = {24, 24, 64}, kOpening = {90, 150, 220}, kMarker = {250, 140, 40};
+  EXPECT_TRUE(Near(chart.At(600, 200), kBack, 6));
+  EXPECT_TRUE(Near(chart.At(150, 335), kOpening, 6));
+  EXPECT_TRUE(Near(chart.At(123, 302), kMarker, 10));  // the marker on the first scene
+  EXPECT_FALSE(Near(chart.At(310, 335), {90, 190, 140}, 30));
+  const FramePicture lit = Frame(80);
+  EXPECT_TRUE(Near(lit.At(123, 302), kWhite, 6));
+  EXPECT_GT(lit.At(560, 460)[2], 180);  // the day picture's sky in the preview
+  EXPECT_LT(chart.At(560, 460)[2], 100);
+  // The title again: its start button and the chart button where they stood.
+  const FramePicture back = Frame(140);
+  for (const auto& [x, y] : {std::pair{512, 420}, std::pair{312, 520}})
+    EXPECT_TRUE(Near(back.At(x, y), {title.At(x, y)[0], title.At(x, y)[1], title.At(x, y)[2]}, 2));
+  EXPECT_TRUE(Near(back.At(312, 520), {220, 120, 90}, 6));
+}
+
+// The chapter menu from the title's chapter button: it opens from the middle through the
+// rule picture, its plates (not the secret way, whose unlock entry is not set) and buttons
+// stand in place, a hover lights the second chapter and shows its roll, and its click fades
+// to black and into the chapter's scene.
+TEST_F(MenuScreensDemo, TheTitlesChapterButtonOpensTheChapterMenuAndAChoiceFadesIntoItsScene) {
+  Run(150, "30 move 312 570\n31 click 312 570\n32 move 10 10\n95 move 512 264\n105 click 512 264\n");
+  constexpr Rgb kFirst = {70, 130, 210}, kSecond = {80, 170, 120}, kSave = {90, 200, 120};
+  const FramePicture opening = Frame(50), menu = Frame(90);
+  // Half way the middle is nearly open, the corner still nearly black.
+  EXPECT_GE(opening.At(512, 384)[2] + 12, menu.At(512, 384)[2]);
+  EXPECT_LE(opening.At(100, 100)[2] + 30, menu.At(100, 100)[2]);
+  EXPECT_TRUE(Near(menu.At(512, 184), kFirst, 6));
+  EXPECT_TRUE(Near(menu.At(512, 264), kSecond, 6));
+  EXPECT_TRUE(Near(menu.At(900, 60), kSave, 6));
+  EXPECT_FALSE(Near(menu.At(500, 320), {190, 90, 150}, 30));
+  const FramePicture lit = Frame(100);
+  EXPECT_TRUE(Near(lit.At(394, 242), kWhite, 6));
+  EXPECT_TRUE(Near(lit.At(300, 600), {26, 52, 42}, 6));  // the second chapter's band
+  EXPECT_FALSE(Near(menu.At(300, 600), {26, 52, 42}, 6));
+  EXPECT_TRUE(Dark(Frame(120).At(512, 384)));
+  const FramePicture scene = Frame(150);
+  EXPECT_FALSE(Near(scene.At(512, 264), kSecond, 30));
+  EXPECT_GT(scene.At(512, 384)[2], 40);
 }
