@@ -321,6 +321,8 @@ void DrawChartToBase() {
   DrawChart();
   if (FrameBuffer && BackGroundBuffer)
     std::memcpy(BackGroundBuffer, FrameBuffer, size_t(ScreenWidth) * size_t(ScreenHeight) * 3);
+  // The buffer holds the chart now: a later SetBackGround of the last picture decodes it again.
+  BackgroundPictureShown = -1;
 }
 
 void HoverChart(int x, int y) {

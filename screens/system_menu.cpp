@@ -565,6 +565,8 @@ bool DrawSystemMenu() {
 void DrawSystemMenuToBase() {
   DrawSystemMenu();
   if (FrameBuffer && BackGroundBuffer) std::memcpy(BackGroundBuffer, FrameBuffer, PixelBytes());
+  // The buffer holds the menu now: a later SetBackGround of the last picture decodes it again.
+  BackgroundPictureShown = -1;
 }
 
 void ClickSystemMenu(int x, int y) {

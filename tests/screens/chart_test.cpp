@@ -8,6 +8,7 @@
 #include "core/image_archive.h"
 #include "platform/system.h"
 #include "screens/chart.h"
+#include "screens/system_menu.h"
 #include "state/chart.h"
 #include "state/input_state.h"
 #include "state/modes.h"
@@ -97,6 +98,17 @@ TEST(Chart, RoutesAndObjectsTakeOneRowMoreThanTheirHeight) {
   DrawChart();
   EXPECT_EQ(LitRows(20, 16), 0);
   EXPECT_EQ(LitRows(552, 450), 6);
+}
+
+// The chart and the system menu drawn into the background buffer: the picture that was
+// shown there is no longer, so SetBackGround of it decodes it again.
+TEST(Chart, DrawingIntoTheBackgroundForgetsThePictureShown) {
+  Scene scene;
+  for (void (*draw)() : {DrawChartToBase, DrawSystemMenuToBase}) {
+    BackgroundPictureShown = 12;
+    draw();
+    EXPECT_EQ(BackgroundPictureShown, -1);
+  }
 }
 
 TEST(Chart, GatesShowObjectsAndRoutes) {
