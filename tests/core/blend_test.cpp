@@ -138,6 +138,9 @@ TEST_F(BlendTest, MaskedFastPathsMatchTheReferenceOverEveryByteTriple) {
       BlendSpanMasked(a.data(), src.data(), mask.data(), kTriples, alpha);
       BlendSpanMaskedReference(b.data(), src.data(), mask.data(), kTriples, alpha);
       ASSERT_EQ(a, b) << "masked alpha " << alpha << " avx2 " << avx2;
+      a = dst;
+      BlendRowsMasked(a.data(), 0, src.data(), 0, mask.data(), 0, kTriples, 1, alpha);
+      ASSERT_EQ(a, b) << "masked rows alpha " << alpha << " avx2 " << avx2;
     }
   }
   SetBlendAvx2Allowed(true);

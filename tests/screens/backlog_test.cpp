@@ -217,17 +217,32 @@ std::vector<uint8_t> CellByCellFrame() {
                   {440, ScreenHeight - 1 - 172, 0}, &coverage, cell, w, g, 255);
       BlendRect(out, {x, top_row, -1}, colour, cell, &coverage, cell, w, g, 255);
     }
+    const NameWindowSettingsRecord& p = NameWindowSettings;
+    if (BacklogState.Ring[row].NameIndex != 0)
+      DrawPieceInto(frame.data(), ScreenWidth, ScreenHeight, BacklogBuffers.PlateColour[row],
+                    BacklogBuffers.PlateMask[row], p.PlateWidth, p.PlateHeight, p.PlateX,
+                    674 - 150 * slot - 2 * BacklogState.PlateRows + 1, 0, p.PlateHeight - BacklogState.PlateRows,
+                    BacklogState.PlateWidth, BacklogState.PlateRows, 255);
   }
   return frame;
 }
 
-// Rows drawn a line at a time give the very frame of the cells drawn one by one: random
-// pictures, coverage with empty runs, full, short and empty rows, shadow on and off.
+// The text drawn with the background, or line by line when a name plate reaches into the
+// next slot's text, gives the very frame of the cells drawn one by one: random pictures,
+// coverage with empty runs, full, short and empty rows, shadow on and off.
 TEST(BacklogScreen, RowsDrawTheSameFrameAsCellByCell) {
-  for (int shadow : {1, 0}) {
+  struct Case {
+    int shadow, plates;
+  } cases[] = {{1, 0}, {0, 0}, {1, 1}};
+  for (const Case& k : cases) {
+    const int shadow = k.shadow;
     Backlog b(12);
+    NameWindowSettings.PlateWidth = NameWindowSettings.PlateHeight = k.plates ? 200 : 0;
+    NameWindowSettings.PlateX = 300;
     ASSERT_TRUE(OpenBacklog());
-    TestRandom random(7 + shadow);
+    BacklogState.PlateWidth = 120;
+    BacklogState.PlateRows = 100;  // slot 0's plate on rows 475 to 574, slot 1's text from 494
+    TestRandom random(7 + shadow + k.plates);
     auto fill = [&](uint8_t* p, size_t bytes, int zero_in_16) {
       for (size_t i = 0; i < bytes;) {
         const bool empty = int(random() % 16) < zero_in_16;
@@ -248,13 +263,19 @@ TEST(BacklogScreen, RowsDrawTheSameFrameAsCellByCell) {
       row.CellCount = counts[r];
       for (int c = 0; c + 1 < kBacklogPreparedBytes; c += 2) std::memcpy(row.Prepared + c, "\x82\xa0", 2);
       fill(BacklogBuffers.RowText[r], GlyphBufferSize(), 6);
+      if (k.plates) {
+        row.NameIndex = 1;
+        fill(BacklogBuffers.PlateColour[r], BacklogBuffers.PlateBytes, 0);
+        fill(BacklogBuffers.PlateMask[r], BacklogBuffers.PlateBytes, 4);
+      }
     }
     BacklogState.RingStart = 2;
     BacklogState.Count = 0;  // no knob
     TextShadow = shadow;
     const std::vector<uint8_t> expected = CellByCellFrame();
     DrawBacklog();
-    EXPECT_EQ(std::memcmp(FrameBuffer, expected.data(), expected.size()), 0) << "shadow " << shadow;
+    EXPECT_EQ(std::memcmp(FrameBuffer, expected.data(), expected.size()), 0) << "shadow " << shadow << " plates "
+                                                                             << k.plates;
   }
 }
 
