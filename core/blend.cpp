@@ -143,27 +143,30 @@ VNRT_AVX2 int PlainAvx2(uint8_t* dst, const uint8_t* src, int count, int alpha) 
   return i;
 }
 
-VNRT_AVX2 int MaskedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
+// The masked step of 32 bytes; f holds 2 x alpha.
+VNRT_AVX2 inline __m256i MaskedBytes32(__m256i d, __m256i s, __m256i m, __m256i f) {
   const __m256i z = _mm256_setzero_si256();
+  __m256i dlo = _mm256_unpacklo_epi8(d, z), dhi = _mm256_unpackhi_epi8(d, z);
+  __m256i mlo = _mm256_unpacklo_epi8(m, z), mhi = _mm256_unpackhi_epi8(m, z);
+  __m256i tlo = Lerp32(dlo, _mm256_unpacklo_epi8(s, z), _mm256_slli_epi16(mlo, 1));
+  __m256i thi = Lerp32(dhi, _mm256_unpackhi_epi8(s, z), _mm256_slli_epi16(mhi, 1));
+  return _mm256_packus_epi16(Lerp32(dlo, tlo, f), Lerp32(dhi, thi, f));
+}
+
+VNRT_AVX2 int MaskedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
   const __m256i f = _mm256_set1_epi16(int16_t(2 * alpha));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
-    __m256i dlo = _mm256_unpacklo_epi8(d, z), dhi = _mm256_unpackhi_epi8(d, z);
-    __m256i mlo = _mm256_unpacklo_epi8(m, z), mhi = _mm256_unpackhi_epi8(m, z);
-    __m256i tlo = Lerp32(dlo, _mm256_unpacklo_epi8(s, z), _mm256_slli_epi16(mlo, 1));
-    __m256i thi = Lerp32(dhi, _mm256_unpackhi_epi8(s, z), _mm256_slli_epi16(mhi, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                        _mm256_packus_epi16(Lerp32(dlo, tlo, f), Lerp32(dhi, thi, f)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), MaskedBytes32(d, s, m, f));
   }
   return i;
 }
 
 // The masked blend of one row, leaving out 32-byte runs with an all-zero mask.
 VNRT_AVX2 void MaskedRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
-  const __m256i z = _mm256_setzero_si256();
   const __m256i f = _mm256_set1_epi16(int16_t(2 * alpha));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
@@ -171,12 +174,7 @@ VNRT_AVX2 void MaskedRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* ma
     if (_mm256_testz_si256(m, m)) continue;
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    __m256i dlo = _mm256_unpacklo_epi8(d, z), dhi = _mm256_unpackhi_epi8(d, z);
-    __m256i mlo = _mm256_unpacklo_epi8(m, z), mhi = _mm256_unpackhi_epi8(m, z);
-    __m256i tlo = Lerp32(dlo, _mm256_unpacklo_epi8(s, z), _mm256_slli_epi16(mlo, 1));
-    __m256i thi = Lerp32(dhi, _mm256_unpackhi_epi8(s, z), _mm256_slli_epi16(mhi, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                        _mm256_packus_epi16(Lerp32(dlo, tlo, f), Lerp32(dhi, thi, f)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), MaskedBytes32(d, s, m, f));
   }
   i = MaskedSse2(dst, src, mask, count, alpha, i);
   for (; i < count; ++i) dst[i] = BlendStep(dst[i], BlendStep(dst[i], src[i], mask[i]), alpha);
