@@ -176,6 +176,7 @@ VNRT_AVX2 void MaskedRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* ma
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), MaskedBytes32(d, s, m, f));
   }
+  if (i == count) return;
   i = MaskedSse2(dst, src, mask, count, alpha, i);
   for (; i < count; ++i) dst[i] = BlendStep(dst[i], BlendStep(dst[i], src[i], mask[i]), alpha);
 }
