@@ -143,22 +143,48 @@ VNRT_AVX2 int PlainAvx2(uint8_t* dst, const uint8_t* src, int count, int alpha) 
   return i;
 }
 
-VNRT_AVX2 int MaskedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
+// The masked step of 32 bytes; f holds 2 x alpha.
+VNRT_AVX2 inline __m256i MaskedBytes32(__m256i d, __m256i s, __m256i m, __m256i f) {
   const __m256i z = _mm256_setzero_si256();
+  __m256i dlo = _mm256_unpacklo_epi8(d, z), dhi = _mm256_unpackhi_epi8(d, z);
+  __m256i mlo = _mm256_unpacklo_epi8(m, z), mhi = _mm256_unpackhi_epi8(m, z);
+  __m256i tlo = Lerp32(dlo, _mm256_unpacklo_epi8(s, z), _mm256_slli_epi16(mlo, 1));
+  __m256i thi = Lerp32(dhi, _mm256_unpackhi_epi8(s, z), _mm256_slli_epi16(mhi, 1));
+  return _mm256_packus_epi16(Lerp32(dlo, tlo, f), Lerp32(dhi, thi, f));
+}
+
+VNRT_AVX2 int MaskedAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
   const __m256i f = _mm256_set1_epi16(int16_t(2 * alpha));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
-    __m256i dlo = _mm256_unpacklo_epi8(d, z), dhi = _mm256_unpackhi_epi8(d, z);
-    __m256i mlo = _mm256_unpacklo_epi8(m, z), mhi = _mm256_unpackhi_epi8(m, z);
-    __m256i tlo = Lerp32(dlo, _mm256_unpacklo_epi8(s, z), _mm256_slli_epi16(mlo, 1));
-    __m256i thi = Lerp32(dhi, _mm256_unpackhi_epi8(s, z), _mm256_slli_epi16(mhi, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                        _mm256_packus_epi16(Lerp32(dlo, tlo, f), Lerp32(dhi, thi, f)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), MaskedBytes32(d, s, m, f));
   }
   return i;
+}
+
+// The masked blend of one row, leaving out 32-byte runs with an all-zero mask.
+VNRT_AVX2 void MaskedRowAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha) {
+  const __m256i f = _mm256_set1_epi16(int16_t(2 * alpha));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
+    if (_mm256_testz_si256(m, m)) continue;
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), MaskedBytes32(d, s, m, f));
+  }
+  if (i == count) return;
+  i = MaskedSse2(dst, src, mask, count, alpha, i);
+  for (; i < count; ++i) dst[i] = BlendStep(dst[i], BlendStep(dst[i], src[i], mask[i]), alpha);
+}
+
+VNRT_AVX2 void MaskedRowsAvx2(uint8_t* dst, ptrdiff_t dst_pitch, const uint8_t* src, ptrdiff_t src_pitch,
+                              const uint8_t* mask, ptrdiff_t mask_pitch, int count, int rows, int alpha) {
+  for (ptrdiff_t k = 0; k < rows; ++k)
+    MaskedRowAvx2(dst + k * dst_pitch, src + k * src_pitch, mask + k * mask_pitch, count, alpha);
 }
 
 VNRT_AVX2 inline __m256i BiasedBytes32(__m256i d, __m256i s, __m256i m) {
@@ -222,6 +248,18 @@ int BlendSpanMasked(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int c
   int i = (g_allow_avx2 && HasAvx2()) ? MaskedAvx2(dst, src, mask, count, alpha) : 0;
   i = MaskedSse2(dst, src, mask, count, alpha, i);
   for (; i < count; ++i) dst[i] = BlendStep(dst[i], BlendStep(dst[i], src[i], mask[i]), alpha);
+  return 0;
+}
+
+int BlendRowsMasked(uint8_t* dst, ptrdiff_t dst_pitch, const uint8_t* src, ptrdiff_t src_pitch, const uint8_t* mask,
+                    ptrdiff_t mask_pitch, int count, int rows, int alpha) {
+  int r = 0;
+  if (Refused(count, &r)) return r;
+  if (g_allow_avx2 && HasAvx2()) {
+    MaskedRowsAvx2(dst, dst_pitch, src, src_pitch, mask, mask_pitch, count, rows, alpha);
+    return 0;
+  }
+  for (ptrdiff_t k = 0; k < rows; ++k) BlendSpanMasked(dst + k * dst_pitch, src + k * src_pitch, mask + k * mask_pitch, count, alpha);
   return 0;
 }
 

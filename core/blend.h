@@ -8,6 +8,12 @@ int BlendSpan(uint8_t* dst, const uint8_t* src, int count, int alpha);
 int BlendSpanMasked(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha);
 int BlendSpanMaskedBiased(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha);
 
+// BlendSpanMasked over `rows` rows, row k at dst + k x dst_pitch, src + k x src_pitch and
+// mask + k x mask_pitch (pitches in bytes, any sign, 0 repeats a row). Runs whose mask is
+// all zero are skipped: the blend leaves them as they are.
+int BlendRowsMasked(uint8_t* dst, ptrdiff_t dst_pitch, const uint8_t* src, ptrdiff_t src_pitch, const uint8_t* mask,
+                    ptrdiff_t mask_pitch, int count, int rows, int alpha);
+
 // Plain per-byte references of the same arithmetic (tests and benchmarks).
 int BlendSpanReference(uint8_t* dst, const uint8_t* src, int count, int alpha);
 int BlendSpanMaskedReference(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int count, int alpha);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/compositor.h"
+#include "core/blend.h"
 #include "core/compositor_blit.h"
 #include "core/compositor_internal.h"
 #include "core/game_state.h"
@@ -144,32 +145,95 @@ void DrawCell(int row, int line, int column, int x, int top, bool shadow) {
   BlendRect(Frame(), {x, top_row, -1}, colour, cell, &coverage, cell, w, g, 255);
 }
 
+bool IsPictureFontCell(const BacklogRowRecord& r, int c) {
+  PictureFontPiece p;
+  return FindPictureFontPiece(uint8_t(r.Prepared[2 * c]), uint8_t(r.Prepared[2 * c + 1]), &p);
+}
+
+// Cells [first, end) of one line as DrawCell draws them, each cell's shadow and text in one
+// call apiece. False, with nothing drawn, when a cell is a picture-font piece or would be
+// clipped: DrawCell draws those.
+bool DrawLineFast(int row, int line, int first, int end, int top, bool shadow) {
+  const BacklogRowRecord& r = B.Ring[row];
+  const ScreenMetricsRecord& m = ScreenMetrics;
+  const int n = m.LinePitch, g = m.GlyphRows;
+  if (n <= 0 || n % 8 != 0 || g <= 0 || line * n + g > kGlyphLayerHeight) return false;
+  shadow = shadow && LayerImage0;
+  const bool w800 = ScreenWidth == 800;
+  const int sx = w800 ? ScreenWidth - 64 : 440, sy = w800 ? 31 : 172;
+  const int top_row = ScreenHeight - 1 - top;
+  if (top_row >= ScreenHeight || top_row - g < 0) return false;
+  if (!Buf.RowText[row] || !Buf.TextColour || (shadow && (sx < 0 || sy < 0 || sy >= ScreenHeight))) return false;
+  for (int c = first; c < end; ++c) {
+    const int column = c % kCellsPerRow, x = m.TextOriginX + column * m.CharAdvance;
+    const int w = column == kCellsPerRow - 1 ? 2 * n : n;
+    if (IsPictureFontCell(r, c) || x < 0 || x + 1 + w > ScreenWidth || column * n + w > kGlyphLayerWidth) return false;
+    if (shadow && sx + w > ScreenWidth) return false;
+  }
+  const uint8_t* shade = shadow ? LayerImage0 + (size_t(ScreenHeight - 1 - sy) * ScreenWidth + sx) * 3 : nullptr;
+  const ptrdiff_t pitch = ptrdiff_t(kGlyphLayerWidth) * 3, frame_pitch = ptrdiff_t(ScreenWidth) * 3;
+  for (int c = first; c < end; ++c) {
+    const int column = c % kCellsPerRow, x = m.TextOriginX + column * m.CharAdvance;
+    const int bytes = (column == kCellsPerRow - 1 ? 2 * n : n) * 3;
+    const size_t at = size_t(line * n) * pitch + size_t(column) * n * 3;
+    const uint8_t* cover = Buf.RowText[row] + at;
+    if (shadow)
+      BlendRowsMasked(FrameBuffer + (top_row - 1) * frame_pitch + (x + 1) * 3, -frame_pitch, shade, 0, cover, pitch,
+                      bytes, g, 255);
+    BlendRowsMasked(FrameBuffer + top_row * frame_pitch + x * 3, -frame_pitch, Buf.TextColour + at, pitch, cover, pitch,
+                    bytes, g, 255);
+  }
+  return true;
+}
+
 void DrawRowText(int slot, int row) {
   const BacklogRowRecord& r = B.Ring[row];
   const ScreenMetricsRecord& m = ScreenMetrics;
   const int distance = m.LinePitch + m.ExtraLineGap;
   const bool shadow = TextShadow != 0;
-  const int count = std::min(r.CellCount, kRowCells);
-  for (int c = 0; c < count; ++c) {
-    const int line = c / kCellsPerRow, column = c % kCellsPerRow;
-    const int x = m.TextOriginX + column * m.CharAdvance;
-    const uint8_t b0 = uint8_t(r.Prepared[std::min(2 * c, kBacklogPreparedBytes - 1)]);
-    const uint8_t b1 = uint8_t(r.Prepared[std::min(2 * c + 1, kBacklogPreparedBytes - 1)]);
-    if (2 * c + 1 >= kBacklogPreparedBytes - 1) break;
-    PictureFontPiece p;
-    if (FindPictureFontPiece(b0, b1, &p)) {
-      if (PicFontImage && PicFontMask) {
-        const int top = 643 - 150 * slot + line * distance;
-        DrawPieceInto(FrameBuffer, ScreenWidth, ScreenHeight, PicFontImage, PicFontMask, kPicFontWidth,
-                      kPicFontHeight, x, top, int64_t(PicFontParams[0]) + p.column, int64_t(PicFontParams[1]) + p.row,
-                      p.width, 24, std::clamp(Rec(kRecText).Level, 0, 255));
+  // Cells whose two bytes lie inside the prepared text.
+  const int count = std::min({r.CellCount, kRowCells, (kBacklogPreparedBytes - 2) / 2});
+  for (int first = 0; first < count; first += kCellsPerRow) {
+    const int line = first / kCellsPerRow, end = std::min(count, first + kCellsPerRow);
+    const int cell_top = 676 - m.GlyphRows - 150 * slot + line * distance;
+    if (DrawLineFast(row, line, first, end, cell_top, shadow)) continue;
+    for (int c = first; c < end; ++c) {
+      const int column = c % kCellsPerRow;
+      const int x = m.TextOriginX + column * m.CharAdvance;
+      PictureFontPiece p;
+      if (FindPictureFontPiece(uint8_t(r.Prepared[2 * c]), uint8_t(r.Prepared[2 * c + 1]), &p)) {
+        if (PicFontImage && PicFontMask) {
+          const int top = 643 - 150 * slot + line * distance;
+          DrawPieceInto(FrameBuffer, ScreenWidth, ScreenHeight, PicFontImage, PicFontMask, kPicFontWidth,
+                        kPicFontHeight, x, top, int64_t(PicFontParams[0]) + p.column,
+                        int64_t(PicFontParams[1]) + p.row, p.width, 24, std::clamp(Rec(kRecText).Level, 0, 255));
+        }
+        if (column == kCellsPerRow - 1) DrawCell(row, line, column, x, cell_top, TextShadow == 1 && !IsKeyDown(Key::Ctrl));
+        continue;
       }
-      if (column == kCellsPerRow - 1) DrawCell(row, line, column, x, 676 - m.GlyphRows - 150 * slot + line * distance,
-                                               TextShadow == 1 && !IsKeyDown(Key::Ctrl));
+      DrawCell(row, line, column, x, cell_top, shadow);
+    }
+  }
+}
+
+// The snapshot with the background over it, a row at a time while the row is in the cache.
+void DrawSnapshotAndBackground() {
+  const size_t row_bytes = size_t(ScreenWidth) * 3, fast = row_bytes / 8 * 8;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    const size_t at = size_t(ScreenHeight - 1 - y) * row_bytes;
+    uint8_t* out = FrameBuffer + at;
+    std::memcpy(out, Buf.Snapshot + at, row_bytes);
+    if (!Buf.Background) continue;
+    if (!Buf.BackgroundMask) {
+      DrawScreenPiece(FrameBuffer, Buf.Background, nullptr, 0, y, 0, y, ScreenWidth, 1, 255);
       continue;
     }
-    DrawCell(row, line, column, x, 676 - m.GlyphRows - 150 * slot + line * distance, shadow);
+    const uint8_t *s = Buf.Background + at, *m = Buf.BackgroundMask + at;
+    const size_t done = fast > 0 && BlendRowsMasked(out, 0, s, 0, m, 0, int(fast), 1, 255) == 0 ? fast : 0;
+    for (size_t i = done; i < row_bytes; ++i) out[i] = BlendStep(out[i], BlendStep(out[i], s[i], m[i]), 255);
   }
+  const size_t frame = row_bytes * size_t(ScreenHeight);
+  std::memcpy(FrameBuffer + frame, Buf.Snapshot + frame, ScreenBufferSize() - frame);
 }
 
 void DrawPlate(int slot, int row) {
@@ -332,8 +396,7 @@ void HoverBacklog(int x, int y, float s) {
 
 void DrawBacklog() {
   if (!FrameBuffer || !Allocated()) return;
-  std::memcpy(FrameBuffer, Buf.Snapshot, ScreenBufferSize());
-  DrawScreenPiece(FrameBuffer, Buf.Background, Buf.BackgroundMask, 0, 0, 0, 0, ScreenWidth, ScreenHeight, 255);
+  DrawSnapshotAndBackground();
   for (int i = 0; i < B.Rows; ++i) {
     const int row = RingRowOfSlot(i);
     const BacklogRowRecord& r = B.Ring[row];

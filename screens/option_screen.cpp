@@ -1043,7 +1043,7 @@ bool CancelOptionScreen() {
 void DrawOptionScreen() {
   if (!FrameBuffer) return;
   // 1. The background.
-  if (OptionBackground) std::memcpy(FrameBuffer, OptionBackground, ScreenBufferSize());
+  if (OptionBackground) CopyScreenByRows(FrameBuffer, OptionBackground);
   // 2. The buttons whose setting holds, the filled notches, the full-screen kinds.
   for (int i = 0; i <= kOptionDrawLast; ++i) {
     const OptionButton& b = T.Buttons[i];

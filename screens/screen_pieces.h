@@ -10,3 +10,7 @@ void DrawScreenPiece(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int6
 // The same with the destination a picture of its own size (rows bottom-up).
 void DrawPieceInto(uint8_t* dst, int dst_w, int dst_h, const uint8_t* src, const uint8_t* mask, int src_w,
                    int src_h, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w, int64_t h, int alpha);
+
+// Copies a whole screen buffer a row at a time: small copies leave the frame in the cache
+// for the pieces drawn over it, where one large copy may bypass it.
+void CopyScreenByRows(uint8_t* dst, const uint8_t* src);

@@ -138,7 +138,40 @@ TEST_F(BlendTest, MaskedFastPathsMatchTheReferenceOverEveryByteTriple) {
       BlendSpanMasked(a.data(), src.data(), mask.data(), kTriples, alpha);
       BlendSpanMaskedReference(b.data(), src.data(), mask.data(), kTriples, alpha);
       ASSERT_EQ(a, b) << "masked alpha " << alpha << " avx2 " << avx2;
+      a = dst;
+      BlendRowsMasked(a.data(), 0, src.data(), 0, mask.data(), 0, kTriples, 1, alpha);
+      ASSERT_EQ(a, b) << "masked rows alpha " << alpha << " avx2 " << avx2;
     }
   }
   SetBlendAvx2Allowed(true);
+}
+
+TEST_F(BlendTest, MaskedRowsMatchTheReferenceRowByRow) {
+  // Rows going up and down and a repeated source row, masks with all-zero runs of every
+  // length, counts with a 16-byte and a byte tail, on both fast paths and without MMX.
+  constexpr int kPitch = 200, kRows = 6;
+  std::mt19937 rng(11);
+  std::vector<uint8_t> dst(kPitch * kRows), src(kPitch * kRows), mask(kPitch * kRows);
+  for (size_t i = 0; i < dst.size(); ++i) {
+    dst[i] = rng(), src[i] = rng();
+    mask[i] = (i / 40) % 3 == 0 ? 0 : uint8_t(rng());
+  }
+  for (int no_mmx : {0, 1})
+    for (bool avx2 : {true, false})
+      for (int count : {8, 32, 96, 104, 184}) {
+        SetBlendAvx2Allowed(avx2);
+        ForceNoMmxForTest(no_mmx != 0);
+        std::vector<uint8_t> a = dst, b = dst;
+        const int result = BlendRowsMasked(a.data() + kPitch * (kRows - 1), -kPitch, src.data() + 3, 0, mask.data() + 5,
+                                           kPitch, count, kRows, 255);
+        for (int k = 0; k < kRows && !no_mmx; ++k)
+          BlendSpanMaskedReference(b.data() + kPitch * (kRows - 1 - k), src.data() + 3, mask.data() + 5 + kPitch * k,
+                                   count, 255);
+        EXPECT_EQ(result, no_mmx ? -1 : 0);
+        ASSERT_EQ(a, b) << "count " << count << " avx2 " << avx2 << " no mmx " << no_mmx;
+      }
+  ForceNoMmxForTest(false);
+  SetBlendAvx2Allowed(true);
+  std::vector<uint8_t> d(16, 5);
+  EXPECT_EQ(BlendRowsMasked(d.data(), 0, d.data(), 0, d.data(), 0, 12, 1, 255), -2);
 }

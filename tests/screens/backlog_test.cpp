@@ -1,11 +1,18 @@
 // The backlog screen: opening by mode, the ring's scrolling, the knob step, the icons.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/compositor_blit.h"
+#include "core/game_state.h"
 #include "input/system_commands.h"
 #include "screens/backlog.h"
+#include "screens/screen_pieces.h"
+#include "state/message.h"
 #include "state/option_screen.h"
+#include "state/screen_buffers.h"
 #include "state/settings.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/test_util.h"
@@ -185,6 +192,91 @@ TEST(BacklogScreen, DrawsRowsIconsAndTheKnob) {
   for (int y = 644; y < 676; ++y)
     for (int x = 175; x < 240; ++x) lit += SceneFixture::Pixel(FrameBuffer, x, y, 1) > 100;
   EXPECT_GT(lit, 0);
+}
+
+// The backlog frame as the snapshot, the background over it, then every text cell one by
+// one: its shadow from the parts sheet, then its text, each through the cell's coverage.
+std::vector<uint8_t> CellByCellFrame() {
+  const ScreenMetricsRecord& m = ScreenMetrics;
+  const int n = m.LinePitch, g = m.GlyphRows;
+  std::vector<uint8_t> frame(BacklogBuffers.Snapshot, BacklogBuffers.Snapshot + ScreenBufferSize());
+  DrawScreenPiece(frame.data(), BacklogBuffers.Background, BacklogBuffers.BackgroundMask, 0, 0, 0, 0, ScreenWidth,
+                  ScreenHeight, 255);
+  const BlitPlane out{frame.data(), ScreenWidth, ScreenHeight};
+  for (int slot = 0; slot < BacklogState.Rows; ++slot) {
+    const int row = (BacklogState.RingStart + slot) % BacklogState.Rows;
+    const BlitPlane coverage{BacklogBuffers.RowText[row], kGlyphLayerWidth, kGlyphLayerHeight};
+    const BlitPlane colour{BacklogBuffers.TextColour, kGlyphLayerWidth, kGlyphLayerHeight};
+    for (int c = 0; c < BacklogState.Ring[row].CellCount; ++c) {
+      const int line = c / 26, column = c % 26, w = column == 25 ? 2 * n : n;
+      const int x = m.TextOriginX + column * m.CharAdvance;
+      const int top_row = ScreenHeight - 1 - (676 - g - 150 * slot + line * (n + m.ExtraLineGap));
+      const BlitRows cell{column * n, line * n, 1};
+      if (TextShadow != 0)
+        BlendRect(out, {x + 1, top_row - 1, -1}, {LayerImage0, ScreenWidth, ScreenHeight},
+                  {440, ScreenHeight - 1 - 172, 0}, &coverage, cell, w, g, 255);
+      BlendRect(out, {x, top_row, -1}, colour, cell, &coverage, cell, w, g, 255);
+    }
+    const NameWindowSettingsRecord& p = NameWindowSettings;
+    if (BacklogState.Ring[row].NameIndex != 0)
+      DrawPieceInto(frame.data(), ScreenWidth, ScreenHeight, BacklogBuffers.PlateColour[row],
+                    BacklogBuffers.PlateMask[row], p.PlateWidth, p.PlateHeight, p.PlateX,
+                    674 - 150 * slot - 2 * BacklogState.PlateRows + 1, 0, p.PlateHeight - BacklogState.PlateRows,
+                    BacklogState.PlateWidth, BacklogState.PlateRows, 255);
+  }
+  return frame;
+}
+
+// The text drawn with the background, or line by line when a name plate reaches into the
+// next slot's text, gives the very frame of the cells drawn one by one: random pictures,
+// coverage with empty runs, full, short and empty rows, shadow on and off.
+TEST(BacklogScreen, RowsDrawTheSameFrameAsCellByCell) {
+  struct Case {
+    int shadow, plates;
+  } cases[] = {{1, 0}, {0, 0}, {1, 1}};
+  for (const Case& k : cases) {
+    const int shadow = k.shadow;
+    Backlog b(12);
+    NameWindowSettings.PlateWidth = NameWindowSettings.PlateHeight = k.plates ? 200 : 0;
+    NameWindowSettings.PlateX = 300;
+    ASSERT_TRUE(OpenBacklog());
+    BacklogState.PlateWidth = 120;
+    BacklogState.PlateRows = 100;  // slot 0's plate on rows 475 to 574, slot 1's text from 494
+    TestRandom random(7 + shadow + k.plates);
+    auto fill = [&](uint8_t* p, size_t bytes, int zero_in_16) {
+      for (size_t i = 0; i < bytes;) {
+        const bool empty = int(random() % 16) < zero_in_16;
+        const size_t run = std::min<size_t>(bytes - i, 1 + random() % 400);
+        for (size_t k = 0; k < run; ++k, ++i) p[i] = empty ? 0 : uint8_t(random());
+      }
+    };
+    fill(BacklogBuffers.Snapshot, ScreenBufferSize(), 0);
+    fill(BacklogBuffers.Background, ScreenBufferSize(), 0);
+    fill(BacklogBuffers.BackgroundMask, ScreenBufferSize(), 8);
+    fill(BacklogBuffers.TextColour, GlyphBufferSize(), 0);
+    fill(LayerImage0, ScreenBufferSize(), 0);
+    fill(LayerMask0, ScreenBufferSize(), 0);
+    const int counts[] = {78, 30, 1, 0, 77};
+    for (int r = 0; r < kBacklogRingRows; ++r) {
+      BacklogRowRecord& row = BacklogState.Ring[r];
+      row = {};
+      row.CellCount = counts[r];
+      for (int c = 0; c + 1 < kBacklogPreparedBytes; c += 2) std::memcpy(row.Prepared + c, "\x82\xa0", 2);
+      fill(BacklogBuffers.RowText[r], GlyphBufferSize(), 6);
+      if (k.plates) {
+        row.NameIndex = 1;
+        fill(BacklogBuffers.PlateColour[r], BacklogBuffers.PlateBytes, 0);
+        fill(BacklogBuffers.PlateMask[r], BacklogBuffers.PlateBytes, 4);
+      }
+    }
+    BacklogState.RingStart = 2;
+    BacklogState.Count = 0;  // no knob
+    TextShadow = shadow;
+    const std::vector<uint8_t> expected = CellByCellFrame();
+    DrawBacklog();
+    EXPECT_EQ(std::memcmp(FrameBuffer, expected.data(), expected.size()), 0) << "shadow " << shadow << " plates "
+                                                                             << k.plates;
+  }
 }
 
 // History texts with odd bytes, cut-off double-byte characters and no room left: the rows
