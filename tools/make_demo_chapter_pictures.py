@@ -43,24 +43,25 @@ def rule_picture():
     return rows
 
 
+def plate(rows, y, w, h, colour, label, look):
+    """A plate of w x h at (0, y) and its lit look at (w, y): a dark rim, the colour inset,
+    the label; look = (inset, lit inset, label x, label drop, size, lit label colour)."""
+    (r, g, b) = colour
+    inset, lit_inset, tx, dy, size, lit_text = look
+    fill(rows, 0, y, w, h, (r // 2, g // 2, b // 2, 255))
+    fill(rows, inset, y + inset, w - 2 * inset, h - 2 * inset, (r, g, b, 255))
+    draw_text(rows, tx, y + dy, label, size, (255, 255, 255, 255))
+    fill(rows, w, y, w, h, (255, 255, 255, 255))
+    fill(rows, w + lit_inset, y + lit_inset, w - 2 * lit_inset, h - 2 * lit_inset, (r, g, b, 255))
+    draw_text(rows, w + tx, y + dy, label, size, lit_text)
+
+
 def parts_sheet():
     rows = [bytearray(CLEAR * W) for _ in range(H)]
-    for k, ((r, g, b), label) in enumerate(CHAPTERS):
-        y = 48 * k
-        fill(rows, 0, y, 240, 48, (r // 2, g // 2, b // 2, 255))
-        fill(rows, 4, y + 4, 232, 40, (r, g, b, 255))
-        draw_text(rows, 20, y + 10, label, 26, (255, 255, 255, 255))
-        fill(rows, 240, y, 240, 48, (255, 255, 255, 255))
-        fill(rows, 246, y + 6, 228, 36, (r, g, b, 255))
-        draw_text(rows, 260, y + 10, label, 26, (255, 255, 230, 255))
-    for k, ((r, g, b), label) in enumerate(BUTTONS):
-        y = 200 + 40 * k
-        fill(rows, 0, y, 144, 40, (r // 2, g // 2, b // 2, 255))
-        fill(rows, 3, y + 3, 138, 34, (r, g, b, 255))
-        draw_text(rows, 14, y + 8, label, 22, (255, 255, 255, 255))
-        fill(rows, 144, y, 144, 40, (255, 255, 255, 255))
-        fill(rows, 148, y + 4, 136, 32, (r, g, b, 255))
-        draw_text(rows, 158, y + 8, label, 22, (40, 40, 40, 255))
+    for k, (colour, label) in enumerate(CHAPTERS):
+        plate(rows, 48 * k, 240, 48, colour, label, (4, 6, 20, 10, 26, (255, 255, 230, 255)))
+    for k, (colour, label) in enumerate(BUTTONS):
+        plate(rows, 200 + 40 * k, 144, 40, colour, label, (3, 4, 14, 8, 22, (40, 40, 40, 255)))
     px, py, pw, ph = PANEL
     fill(rows, px, py, pw, ph, (60, 60, 100, 255))
     fill(rows, px + 4, py + 4, pw - 8, ph - 8, (30, 30, 60, 230))

@@ -145,3 +145,17 @@ bool UnlockedInFlagFile(const std::vector<uint8_t>& flags, int e) {
   const size_t at = 65536 + size_t(e / 8) * 3;
   return at + 2 < flags.size() && ((flags[at] ^ flags[at + 2]) >> (e % 8)) & 1;
 }
+
+ProgramResult RunGameWithInput(const std::string& game, const std::string& input_file, const std::string& input,
+                               const std::vector<std::string>& extra) {
+  WriteTextFile(input_file, input);
+  std::vector<std::string> argv = {VNRT_RUN_PATH, "--input", input_file};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back(game);
+  return RunProgram(argv);
+}
+
+std::string MoveLine(int turn, const char* at) { return std::to_string(turn) + " move " + at + "\n"; }
+std::string ClickLines(int turn, const char* at) {
+  return MoveLine(turn, at) + std::to_string(turn + 1) + " click " + at + "\n" + MoveLine(turn + 2, "10 10");
+}

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/test_util.h"
+
 // A colour as red, green, blue.
 struct RgbColour {
   int r, g, b;
@@ -14,6 +16,14 @@ struct RgbColour {
 void WriteFlatPicture(const std::string& path, int w, int h, RgbColour c);
 // Whether a pixel (red, green, blue first) is within `tolerance` of c in every channel.
 bool NearColour(const uint8_t* p, RgbColour c, int tolerance = 24);
+
+// vnrt-run on `game` with `input` written into `input_file` and the extra arguments.
+ProgramResult RunGameWithInput(const std::string& game, const std::string& input_file, const std::string& input,
+                               const std::vector<std::string>& extra);
+// Input lines of vnrt-run: a move to `at` ("x y") at a turn; a click there, with its move
+// the turn before (a click acts where the pointer was) and the pointer taken away after.
+std::string MoveLine(int turn, const char* at);
+std::string ClickLines(int turn, const char* at);
 
 // The last line of a program's output, without its line end.
 std::string LastLine(const std::string& out);

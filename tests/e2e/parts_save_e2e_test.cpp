@@ -77,20 +77,6 @@ void PackPartsGame(const std::string& to) {
   PackFixture(src.path(), to);
 }
 
-ProgramResult RunGame(const std::string& game, const std::string& input_file, const std::string& input,
-                      std::vector<std::string> extra) {
-  WriteTextFile(input_file, input);
-  std::vector<std::string> argv = {VNRT_RUN_PATH, "--input", input_file};
-  argv.insert(argv.end(), extra.begin(), extra.end());
-  argv.push_back(game);
-  return RunProgram(argv);
-}
-
-std::string Move(int turn, const char* at) { return std::to_string(turn) + " move " + at + "\n"; }
-std::string Click(int turn, const char* at) {
-  return Move(turn, at) + std::to_string(turn + 1) + " click " + at + "\n" + Move(turn + 2, "10 10");
-}
-
 bool Near(const uint8_t* p, const uint8_t* q, int tolerance) {
   for (int c = 0; c < 3; ++c)
     if (std::abs(int(p[c]) - int(q[c])) > tolerance) return false;
@@ -116,9 +102,9 @@ TEST(E2ePartsSave, ASaveOfPartsAndARunningSlotLoadsInANewRunToTheSameFrame) {
   PackPartsGame(game.path());
   // Page 1, a click, page 2 with the parts; the save screen, row 1 and Yes; a right click
   // closes the screen.
-  const std::string save_input = Move(1, "10 10") + Click(60, "500 300") + "150 command 40066\n" +
-                                 Click(155, kSlot1Row) + Click(160, kYes) + Move(165, "10 10") + "166 rclick 10 10\n";
-  ProgramResult r = RunGame(game.path(), dir / "save.txt", save_input,
+  const std::string save_input = MoveLine(1, "10 10") + ClickLines(60, "500 300") + "150 command 40066\n" +
+                                 ClickLines(155, kSlot1Row) + ClickLines(160, kYes) + MoveLine(165, "10 10") + "166 rclick 10 10\n";
+  ProgramResult r = RunGameWithInput(game.path(), dir / "save.txt", save_input,
                             {"--turns", "195", "--frames", dir / "before", "--every", "1", "--from", "120"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
@@ -132,8 +118,8 @@ TEST(E2ePartsSave, ASaveOfPartsAndARunningSlotLoadsInANewRunToTheSameFrame) {
 
   // A new run: page 1, the load screen, row 1 and Yes.
   const std::string load_input =
-      Move(1, "10 10") + "60 command 40067\n" + Click(65, kSlot1Row) + Click(70, kYes) + Move(75, "10 10");
-  r = RunGame(game.path(), dir / "load.txt", load_input,
+      MoveLine(1, "10 10") + "60 command 40067\n" + ClickLines(65, kSlot1Row) + ClickLines(70, kYes) + MoveLine(75, "10 10");
+  r = RunGameWithInput(game.path(), dir / "load.txt", load_input,
               {"--turns", "200", "--frames", dir / "after", "--every", "1", "--from", "58"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;

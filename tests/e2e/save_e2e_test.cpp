@@ -23,38 +23,24 @@ constexpr const char* kExit = "904 730";
 constexpr const char* kYes = "379 405";
 constexpr const char* kNo = "640 405";
 
-ProgramResult RunGame(const std::string& game, const std::string& input_file, const std::string& input,
-                  std::vector<std::string> extra) {
-  WriteTextFile(input_file, input);
-  std::vector<std::string> argv = {VNRT_RUN_PATH, "--input", input_file};
-  argv.insert(argv.end(), extra.begin(), extra.end());
-  argv.push_back(game);
-  return RunProgram(argv);
-}
-
-std::string Click(int turn, const char* at) {
-  return std::to_string(turn) + " move " + at + "\n" + std::to_string(turn + 1) + " click " + at + "\n" +
-         std::to_string(turn + 2) + " move 10 10\n";
-}
-
 TEST(E2eSaves, QuickSaveThenANewStartAndTheQuickLoadGiveThePageBack) {
   TempDir dir, game, twin;
   CopyDemoAtItsFirstPage(game.path());
   CopyDemoAtItsFirstPage(twin.path());
-  const std::string save_input = "1 move 10 10\n" + Click(201, kQuickSave);
-  ProgramResult r = RunGame(game.path(), dir / "save.txt", save_input,
+  const std::string save_input = "1 move 10 10\n" + ClickLines(201, kQuickSave);
+  ProgramResult r = RunGameWithInput(game.path(), dir / "save.txt", save_input,
                         {"--turns", "204", "--frames", dir / "before", "--every", "1000", "--from", "200"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(std::filesystem::file_size(game / "data/save99.odn"), 13358u);
   EXPECT_EQ(std::filesystem::file_size(game / "data/Auto.odn"), 13358u);
   // Two saves of one state are the same bytes.
-  r = RunGame(twin.path(), dir / "save.txt", save_input, {"--turns", "204"});
+  r = RunGameWithInput(twin.path(), dir / "save.txt", save_input, {"--turns", "204"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ReadTextFile(game / "data/save99.odn"), ReadTextFile(twin / "data/save99.odn"));
 
   // A new start, the quick load at the same page and Yes.
-  const std::string load_input = "1 move 10 10\n" + Click(200, kQuickLoad) + Click(204, kYes);
-  r = RunGame(game.path(), dir / "load.txt", load_input,
+  const std::string load_input = "1 move 10 10\n" + ClickLines(200, kQuickLoad) + ClickLines(204, kYes);
+  r = RunGameWithInput(game.path(), dir / "load.txt", load_input,
           {"--turns", "380", "--frames", dir / "after", "--every", "1", "--from", "300", "--audio", dir / "heard.wav"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const FramePicture before = ReadTurnFrame(dir / "before", 200);
@@ -78,9 +64,9 @@ TEST(E2eSaves, QuickSaveThenANewStartAndTheQuickLoadGiveThePageBack) {
 TEST(E2eSaves, EscapeAsksNoGivesThePageBackAndYesEndsTheGame) {
   TempDir dir, game;
   CopyDemoAtItsFirstPage(game.path());
-  const std::string input = "1 move 10 10\n201 key escape down\n202 key escape up\n" + Click(211, kNo) +
-                            "240 key escape down\n241 key escape up\n" + Click(245, kYes);
-  ProgramResult r = RunGame(game.path(), dir / "in.txt", input,
+  const std::string input = "1 move 10 10\n201 key escape down\n202 key escape up\n" + ClickLines(211, kNo) +
+                            "240 key escape down\n241 key escape up\n" + ClickLines(245, kYes);
+  ProgramResult r = RunGameWithInput(game.path(), dir / "in.txt", input,
                         {"--turns", "300", "--frames", dir / "f", "--every", "1", "--from", "200"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(LastLine(r.out), "vnrt-run: game ended after 245 turns");
@@ -93,8 +79,8 @@ TEST(E2eSaves, EscapeAsksNoGivesThePageBackAndYesEndsTheGame) {
 TEST(E2eSaves, ExitAsksAndYesGoesBackToTheTitle) {
   TempDir dir, game;
   CopyDemoAtItsFirstPage(game.path());
-  const std::string input = "1 move 10 10\n" + Click(200, kExit) + Click(206, kYes);
-  ProgramResult r = RunGame(game.path(), dir / "in.txt", input,
+  const std::string input = "1 move 10 10\n" + ClickLines(200, kExit) + ClickLines(206, kYes);
+  ProgramResult r = RunGameWithInput(game.path(), dir / "in.txt", input,
                         {"--turns", "300", "--frames", dir / "f", "--every", "100", "--from", "200"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The title picture (demo picture 2) without the message window.

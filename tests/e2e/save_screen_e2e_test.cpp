@@ -33,27 +33,13 @@ void CopyScreenDemo(const std::string& to) {
   CopyDemoAtItsFirstPage(to, "%SetSaveSysSetup(8,9);\n", {{8, ScreenBlock(true)}, {9, ScreenBlock(false)}});
 }
 
-ProgramResult RunGame(const std::string& game, const std::string& input_file, const std::string& input,
-                      std::vector<std::string> extra) {
-  WriteTextFile(input_file, input);
-  std::vector<std::string> argv = {VNRT_RUN_PATH, "--input", input_file};
-  argv.insert(argv.end(), extra.begin(), extra.end());
-  argv.push_back(game);
-  return RunProgram(argv);
-}
-
-std::string Move(int turn, const char* at) { return std::to_string(turn) + " move " + at + "\n"; }
-std::string Click(int turn, const char* at) {
-  return Move(turn, at) + std::to_string(turn + 1) + " click " + at + "\n" + Move(turn + 2, "10 10");
-}
-
 TEST(E2eSaveScreen, SaveIntoSlot3ThenItsPreviewAndItsLoadGiveThePageBack) {
   TempDir dir, game;
   CopyScreenDemo(game.path());
   // The page, the save screen, row 3 and Yes; a right click closes the screen.
-  const std::string save_input = Move(1, "10 10") + Click(201, kSave) + Click(205, kSlot3Row) + Click(209, kYes) +
-                                 Move(214, "10 10") + "215 rclick 10 10\n";
-  ProgramResult r = RunGame(game.path(), dir / "save.txt", save_input,
+  const std::string save_input = MoveLine(1, "10 10") + ClickLines(201, kSave) + ClickLines(205, kSlot3Row) + ClickLines(209, kYes) +
+                                 MoveLine(214, "10 10") + "215 rclick 10 10\n";
+  ProgramResult r = RunGameWithInput(game.path(), dir / "save.txt", save_input,
                             {"--turns", "260", "--frames", dir / "before", "--every", "1", "--from", "200"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_TRUE(std::filesystem::exists(game / "data/save03.odn")) << r.err;
@@ -65,10 +51,10 @@ TEST(E2eSaveScreen, SaveIntoSlot3ThenItsPreviewAndItsLoadGiveThePageBack) {
 
   // A new start: the load screen; a click on an empty row changes nothing; slot 3 hovered
   // shows its thumbnail and date; a click and Yes load it.
-  const std::string load_input = Move(1, "10 10") + Click(200, kLoad) + Click(206, kSlot5Row) + Move(212, kSlot3Row) +
-                                 "216 click " + std::string(kSlot3Row) + "\n" + Move(217, "10 10") +
-                                 Click(222, kYes);
-  r = RunGame(game.path(), dir / "load.txt", load_input,
+  const std::string load_input = MoveLine(1, "10 10") + ClickLines(200, kLoad) + ClickLines(206, kSlot5Row) + MoveLine(212, kSlot3Row) +
+                                 "216 click " + std::string(kSlot3Row) + "\n" + MoveLine(217, "10 10") +
+                                 ClickLines(222, kYes);
+  r = RunGameWithInput(game.path(), dir / "load.txt", load_input,
               {"--turns", "380", "--frames", dir / "after", "--every", "1", "--from", "203"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const FramePicture screen = ReadTurnFrame(dir / "after", 205);
@@ -108,8 +94,8 @@ namespace {
 TEST(E2eSaveScreen, TheDemosSaveScreenTurnsToItsSecondPage) {
   TempDir dir, game;
   CopyDemoAtItsFirstPage(game.path(), "%SetSaveSysSetup(9,10);\n");
-  const std::string input = Move(1, "10 10") + Click(201, kSave) + Click(206, "600 720") + "214 rclick 10 10\n";
-  ProgramResult r = RunGame(game.path(), dir / "in.txt", input,
+  const std::string input = MoveLine(1, "10 10") + ClickLines(201, kSave) + ClickLines(206, "600 720") + "214 rclick 10 10\n";
+  ProgramResult r = RunGameWithInput(game.path(), dir / "in.txt", input,
                             {"--turns", "260", "--frames", dir / "f", "--every", "1", "--from", "200"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const FramePicture page = ReadTurnFrame(dir / "f", 200), first = ReadTurnFrame(dir / "f", 205),
