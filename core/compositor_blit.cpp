@@ -1,6 +1,7 @@
 #include "core/compositor_blit.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/blend.h"
 
@@ -54,6 +55,26 @@ void BlendRows(const BlitPlane& dst, BlitRows d, const BlitPlane& color, BlitRow
   ClipRows(c, color.height, lo, hi);
   if (mask) ClipRows(m, mask->height, lo, hi);
   const int bytes = int(count * 3);
+  if (lo >= hi) return;
+  // Whole rows of separate pictures as wide as the rectangle, a row apart in each: the
+  // rows are one run of bytes, blended in one call (each byte's result is its own).
+  const bool whole_rows = count == dst.width && count == color.width && d.x + left == 0 && c.x + left == 0 &&
+                          (d.step == 1 || d.step == -1) && c.step == d.step && dst.pixels != color.pixels &&
+                          (!mask || (count == mask->width && m.x + left == 0 && m.step == d.step &&
+                                     dst.pixels != mask->pixels));
+  if (whole_rows && (hi - lo) * bytes <= INT32_MAX) {
+    const int64_t first = d.step > 0 ? lo : hi - 1;  // the row lowest in memory
+    uint8_t* out = At(dst, d, first, 0);
+    const uint8_t* in = At(color, c, first, 0);
+    const int total = int((hi - lo) * bytes);
+    if (mask && biased)
+      BlendSpanMaskedBiased(out, in, At(*mask, m, first, 0), total, level);
+    else if (mask)
+      BlendSpanMasked(out, in, At(*mask, m, first, 0), total, level);
+    else
+      BlendSpan(out, in, total, level);
+    return;
+  }
   for (int64_t r = lo; r < hi; ++r) {
     uint8_t* out = At(dst, d, r, d.x + left);
     const uint8_t* in = At(color, c, r, c.x + left);
