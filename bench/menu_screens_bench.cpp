@@ -82,7 +82,7 @@ void BM_DrawSystemMenu(benchmark::State& state) {
   Rec(kRecScreenFade).State = 0;
 }
 
-void BM_FrameMemcpy(benchmark::State& state) {
+void BM_MenuScreensFrameMemcpy(benchmark::State& state) {
   Scene();
   const size_t bytes = size_t(ScreenWidth) * size_t(ScreenHeight) * 3;
   std::vector<uint8_t> src(bytes, 1), dst(bytes);
@@ -97,4 +97,4 @@ void BM_FrameMemcpy(benchmark::State& state) {
 BENCHMARK(BM_DrawChart);
 BENCHMARK(BM_PatternStep);
 BENCHMARK(BM_DrawSystemMenu);
-BENCHMARK(BM_FrameMemcpy);
+BENCHMARK(BM_MenuScreensFrameMemcpy);

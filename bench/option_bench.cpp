@@ -84,7 +84,7 @@ void BM_DrawBacklog(benchmark::State& state) {
   }
 }
 
-void BM_FrameMemcpy(benchmark::State& state) {
+void BM_OptionFrameMemcpy(benchmark::State& state) {
   Scene();
   std::vector<uint8_t> src(ScreenBufferSize(), 1), dst(ScreenBufferSize());
   for (auto _ : state) {
@@ -97,4 +97,4 @@ void BM_FrameMemcpy(benchmark::State& state) {
 
 BENCHMARK(BM_DrawOptionScreen);
 BENCHMARK(BM_DrawBacklog);
-BENCHMARK(BM_FrameMemcpy);
+BENCHMARK(BM_OptionFrameMemcpy);
