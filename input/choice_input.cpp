@@ -49,15 +49,7 @@ bool HitObject(int i, int x, int y, float s) {
 bool HitWideRow(int i, int x, int y, float s) { return InsideStrict(x, y, 33, 488 + 32 * i, 724, 33, s); }
 
 void LightRow(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h) {
-  TransitionRecord& r = Rec(kRecHoverHighlight);
-  r.X = x;
-  r.Y = y;
-  r.Width = sx;
-  r.Height = sy;
-  r.SourceX = w;
-  r.SourceY = h;
-  r.Level = 255;
-  r.State = 1;
+  LightRecord(kRecHoverHighlight, x, y, sx, sy, w, h);
 }
 
 void HighlightOff() {

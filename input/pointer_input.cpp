@@ -86,8 +86,8 @@ void NoteHovered(int32_t index) {
   HoveredButton = index;
 }
 
-void LightButton(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h) {
-  TransitionRecord& r = Rec(kRecButtonHighlight);
+void LightRecord(int32_t record, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h) {
+  TransitionRecord& r = Rec(record);
   r.X = x;
   r.Y = y;
   r.Width = sx;
@@ -96,6 +96,9 @@ void LightButton(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_
   r.SourceY = h;
   r.Level = 255;
   r.State = 1;
+}
+void LightButton(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h) {
+  LightRecord(kRecButtonHighlight, x, y, sx, sy, w, h);
 }
 
 void LightLayoutButton(int k) {

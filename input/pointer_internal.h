@@ -23,6 +23,8 @@ void PlayChooseSound();
 // The hover sound when the element differs from the last one; the element becomes
 // HoveredButton.
 void NoteHovered(int32_t index);
+// A highlight record shown whole: (x, y) and the fields the lit look's drawing reads.
+void LightRecord(int32_t record, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h);
 // ButtonHighlight takes a button's place, hover cell and size.
 void LightButton(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h);
 void LightLayoutButton(int k);

@@ -264,10 +264,9 @@ void OpenAudioOutput() {
     if (driver && SDL_strcmp(driver, "dummy") == 0) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       g_sdl_audio = false;
-      g_null_run = true;
-      g_null_thread = std::thread(NullOutputLoop);
-      return;
     }
+  }
+  if (g_sdl_audio) {
     SDL_AudioSpec want{}, have{};
     want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
@@ -280,7 +279,7 @@ void OpenAudioOutput() {
       return;
     }
   }
-  // No device: the buffers still play (and end) on real time, silent.
+  // No device (or SDL's silent one): the buffers still play (and end) on real time, silent.
   g_null_run = true;
   g_null_thread = std::thread(NullOutputLoop);
 }

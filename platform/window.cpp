@@ -127,16 +127,20 @@ bool Translate(const SDL_Event& e, PlatformEvent* ev) {
       // A full-screen state the window manager gave the windowed game is refused, as a
       // maximise is; the game's own full screen keeps it, and when the manager takes it off
       // the game goes back to its window.
-      int dw = 0, dh = 0;
-      GetDesktopSize(&dw, &dh);
-      switch (X11FullScreenNewsOf(e.syswm.msg, g_window, dw, dh)) {
+      int w = 0, h = 0;
+      switch (X11FullScreenNewsOf(e.syswm.msg, g_window, &w, &h)) {
         case X11StateNews::FullScreen:
           if (!g_covers_desktop) X11LeaveFullScreenState(g_window);
           else g_manager_full_screen = true;
           break;
-        case X11StateNews::CoversDesktop:
-          // With a desktop size of its own the game covers it itself, not through the manager.
-          if (g_covers_desktop && g_desktop_w == 0) g_manager_full_screen = true;
+        case X11StateNews::Configured:
+          // Covering the desktop while the game covers it: the manager gave its full screen
+          // (with a desktop size of its own the game covers it itself).
+          if (g_covers_desktop && g_desktop_w == 0) {
+            int dw = 0, dh = 0;
+            GetDesktopSize(&dw, &dh);
+            if (w == dw && h == dh) g_manager_full_screen = true;
+          }
           break;
         case X11StateNews::NotFullScreen:
           if (g_covers_desktop && g_manager_full_screen) {

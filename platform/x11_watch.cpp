@@ -53,7 +53,7 @@ void WatchX11Window(SDL_Window* window) {
 
 bool X11WindowLost() { return g_lost.load(); }
 
-X11StateNews X11FullScreenNewsOf(const void* syswm_msg, SDL_Window* window, int desktop_width, int desktop_height) {
+X11StateNews X11FullScreenNewsOf(const void* syswm_msg, SDL_Window* window, int* width, int* height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   const SDL_SysWMmsg* msg = static_cast<const SDL_SysWMmsg*>(syswm_msg);
   if (!msg || msg->subsystem != SDL_SYSWM_X11 || !window || g_lost) return X11StateNews::Nothing;
@@ -63,9 +63,10 @@ X11StateNews X11FullScreenNewsOf(const void* syswm_msg, SDL_Window* window, int 
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return X11StateNews::Nothing;
   if (e.type == ConfigureNotify) {
-    const bool covers = e.xconfigure.window == info.info.x11.window && e.xconfigure.width == desktop_width &&
-                        e.xconfigure.height == desktop_height;
-    return covers ? X11StateNews::CoversDesktop : X11StateNews::Nothing;
+    if (e.xconfigure.window != info.info.x11.window) return X11StateNews::Nothing;
+    *width = e.xconfigure.width;
+    *height = e.xconfigure.height;
+    return X11StateNews::Configured;
   }
   Display* d = info.info.x11.display;
   if (e.xproperty.window != info.info.x11.window || e.xproperty.atom != XInternAtom(d, "_NET_WM_STATE", False))
@@ -88,8 +89,8 @@ X11StateNews X11FullScreenNewsOf(const void* syswm_msg, SDL_Window* window, int 
 #else
   (void)syswm_msg;
   (void)window;
-  (void)desktop_width;
-  (void)desktop_height;
+  (void)width;
+  (void)height;
   return X11StateNews::Nothing;
 #endif
 }

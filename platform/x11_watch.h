@@ -14,11 +14,12 @@ enum class X11StateNews {
   Nothing,
   FullScreen,     // the state now lists full screen
   NotFullScreen,  // the state now lists it not
-  // The window was configured to cover the desktop. The state is read when its message is
-  // handled, not when it changed: when the game is busy a full screen given and taken
-  // back again is read twice as taken back, and only this tells that it was given.
-  CoversDesktop,
+  // The window was configured to the size given back. The state is read when its message
+  // is handled, not when it changed: when the game is busy a full screen given and taken
+  // back again is read twice as taken back, and only a configure to the desktop's size
+  // tells that it was given.
+  Configured,
 };
-X11StateNews X11FullScreenNewsOf(const void* syswm_msg, SDL_Window* window, int desktop_width, int desktop_height);
+X11StateNews X11FullScreenNewsOf(const void* syswm_msg, SDL_Window* window, int* width, int* height);
 // Asks the window manager to take its full-screen state off the window.
 void X11LeaveFullScreenState(SDL_Window* window);
