@@ -26,18 +26,6 @@ void Piece(int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w, int64_t h,
 }
 void PartPiece(const PartRecord& p, int level) { Piece(p.X, p.Y, p.SourceX, p.SourceY, p.Width, p.Height, level); }
 
-// A picture-font cell of a button's text, its sheet rows one lower than in the window.
-bool PictureFontCell(int64_t x, int64_t y, uint8_t c, uint8_t d) {
-  PictureFontPiece p;
-  if (!FindPictureFontPiece(c, d, &p)) return false;
-  const int width = p.width, a = p.row;
-  const BlitPlane image{PicFontImage, kPicFontWidth, kPicFontHeight};
-  const BlitPlane mask{PicFontMask, kPicFontWidth, kPicFontHeight};
-  CopyRect(FramePlane(), x, y + 12, image, &mask, int64_t(PicFontParams[0]) + p.column,
-           int64_t(PicFontParams[1]) + a + 1, width, 24, 255);
-  return true;
-}
-
 // Button i's text: coverage cells from its block of WorkBuffer, coloured from the sheet.
 // Each cell is BlendRect of 32 x 31 pixels at 255: the colour one row of the sheet, the
 // coverage rows going down the block, the frame rows going up. The rows every picture
@@ -59,7 +47,8 @@ void DrawButtonText(int i, const PartRecord& b) {
   const char* text = ChoiceTexts[i];
   for (int c = 0; c < kTextCells; ++c) {
     const int64_t x = int64_t(b.X) + 106 + 24 * c;
-    if (PicFontImage && PictureFontCell(x, b.Y, uint8_t(text[2 * c]), uint8_t(text[2 * c + 1]))) continue;
+    if (PicFontImage && DrawMenuPictureFontCell(x, int64_t(b.Y) + 12, uint8_t(text[2 * c]), uint8_t(text[2 * c + 1])))
+      continue;
     if (lo >= hi) continue;
     const int64_t dx = ClampCoordinate(x), mx = 32 * c;
     const int64_t left = std::max<int64_t>({0, -dx, -cx, -mx});

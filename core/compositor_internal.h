@@ -34,6 +34,10 @@ inline bool FindPictureFontPiece(uint8_t c, uint8_t d, PictureFontPiece* piece) 
   return true;
 }
 
+// A picture-font cell of a menu or button text at (x, y): 24 rows from one row below the
+// window text's sheet rows, at 255; false (nothing drawn) for a cell of no piece.
+bool DrawMenuPictureFontCell(int64_t x, int64_t y, uint8_t c, uint8_t d);
+
 // The message on view (the history cursor's record, kept inside the history).
 int ViewedMessageIndex();
 

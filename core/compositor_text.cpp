@@ -163,6 +163,16 @@ void DrawGlyphLine(const TextGrid& g, int line, int first, int last, int level, 
 
 }  // namespace
 
+bool DrawMenuPictureFontCell(int64_t x, int64_t y, uint8_t c, uint8_t d) {
+  PictureFontPiece p;
+  if (!FindPictureFontPiece(c, d, &p)) return false;
+  const BlitPlane image{PicFontImage, kPicFontWidth, kPicFontHeight};
+  const BlitPlane mask{PicFontMask, kPicFontWidth, kPicFontHeight};
+  CopyRect(FramePlane(), x, y, image, &mask, int64_t(PicFontParams[0]) + p.column,
+           int64_t(PicFontParams[1]) + p.row + 1, p.width, 24, 255);
+  return true;
+}
+
 void DrawMessageText() {
   const TransitionRecord& text = Rec(kRecText);
   const TextGrid g = MessageGrid();

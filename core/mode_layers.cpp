@@ -155,14 +155,7 @@ void DrawSlotCaption(int k, const PartRecord& b) {
   const uint8_t* white = GlyphBuffer;
   for (int c = 0; c < 18; ++c) {
     const int64_t x = int64_t(b.X) + 24 * c;
-    PictureFontPiece p;
-    if (PicFontImage && FindPictureFontPiece(uint8_t(text[2 * c]), uint8_t(text[2 * c + 1]), &p)) {
-      const BlitPlane image{PicFontImage, kPicFontWidth, kPicFontHeight};
-      const BlitPlane mask{PicFontMask, kPicFontWidth, kPicFontHeight};
-      CopyRect(FramePlane(), x, b.Y, image, &mask, int64_t(PicFontParams[0]) + p.column,
-               int64_t(PicFontParams[1]) + p.row + 1, p.width, 24, 255);
-      continue;
-    }
+    if (PicFontImage && DrawMenuPictureFontCell(x, b.Y, uint8_t(text[2 * c]), uint8_t(text[2 * c + 1]))) continue;
     const BlitRows d{ClampCoordinate(x), int(drow), -1};
     const BlitRows m{32 * c, k * 32, 1};
     if (ScreenWidth == 800 || !white) {

@@ -310,14 +310,7 @@ void DrawCaption(int row, const SaveMenuItem& it) {
   const int rows = ScreenWidth == 800 ? 33 : 32;
   for (int c = 0; c < 18; ++c) {
     const int64_t x = int64_t(it.X) + 24 * c;
-    PictureFontPiece p;
-    if (PicFontImage && FindPictureFontPiece(uint8_t(text[2 * c]), uint8_t(text[2 * c + 1]), &p)) {
-      const BlitPlane image{PicFontImage, kPicFontWidth, kPicFontHeight};
-      const BlitPlane mask{PicFontMask, kPicFontWidth, kPicFontHeight};
-      CopyRect(FramePlane(), x, it.Y, image, &mask, int64_t(PicFontParams[0]) + p.column,
-               int64_t(PicFontParams[1]) + p.row + 1, p.width, 24, 255);
-      continue;
-    }
+    if (PicFontImage && DrawMenuPictureFontCell(x, it.Y, uint8_t(text[2 * c]), uint8_t(text[2 * c + 1]))) continue;
     BlendRect(FramePlane(), {ClampCoordinate(x), int(drow), -1}, colour, {32 * c, 0, 0}, &captions,
               {32 * c, row * 32, 1}, 32, rows, 255);
   }
