@@ -308,10 +308,29 @@ VNRT_WIDE inline void FillRunWide(uint8_t* d, const uint8_t* p, size_t bytes, bo
   if (bytes > 128) _mm512_mask_storeu_epi8(d + 128, _bzhi_u64(all, unsigned(bytes - 128)), c);
 }
 
-// Whole groups while 65 bytes of data and 192 bytes of picture remain; the plain decoder
-// does the rest. A group whose runs are at most 8 pixels long is built in registers: each
-// pixel's place in the group's window by packing the used slots of eight 8-pixel slot
-// rows, its bytes by a permute of the window. Longer runs are filled 64 bytes a store.
+// By flag, for a group whose runs are all of one or two pixels (each count 1): the
+// window byte of each byte of its output.
+struct alignas(64) PairRow {
+  uint8_t at[64];
+};
+constexpr auto kPairRows = [] {
+  std::array<PairRow, 256> t{};
+  for (int f = 0; f < 256; ++f) {
+    int b = 0;
+    for (int k = 0; k < 8; ++k)
+      for (int rep = 0; rep < 1 + (f >> k & 1); ++rep)
+        for (int i = 0; i < 3; ++i) t[size_t(f)].at[b++] = uint8_t(kWideGroups[size_t(f)].pixel_at[k] + i);
+  }
+  return t;
+}();
+
+// Whole groups while 65 bytes of data and 192 bytes of picture remain (576 for a group of
+// runs up to 21 pixels); the plain decoder does the rest. A group whose runs are at most
+// 8 pixels long is built in registers: each pixel's place in the group's window by
+// packing the used slots of eight 8-pixel slot rows, its bytes by a permute of the window.
+// After two groups of one flag in a row, groups of runs of one or two pixels take one
+// permute each by the flag's table. Runs up to 21 pixels are one store each; longer ones
+// are filled 64 bytes a store.
 VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels) {
   const uint8_t* s = src;
   const uint8_t* const s_end = src + src_size;
@@ -323,33 +342,61 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
   const __m512i mod0 = LoadTable(ByteTable<0, kLaneByte>), mod1 = LoadTable(ByteTable<64, kLaneByte>),
                 mod2 = LoadTable(ByteTable<128, kLaneByte>);
   const __m128i over_8 = _mm_set_epi64x(-1, int64_t(0xf8f8f8f8f8f8f8f8ull));
+  const __m128i over_21 = _mm_set_epi64x(-1, int64_t(0xebebebebebebebebull));
+  const __m128i ones = _mm_set1_epi8(1);
+  const __m128i kept = _mm_setr_epi8(1, 3, 7, 15, 31, 63, 127, -1, 0, 0, 0, 0, 0, 0, 0, 0);
   // The last places where a whole group's window and output fit.
-  const uint8_t* const s_last = src_size >= 65 ? s_end - 65 : nullptr;
-  uint8_t* const d_last = pixels * 3 >= 192 ? d_end - 192 : nullptr;
-  while (s_last && d_last && s <= s_last && d <= d_last) {
-    const unsigned flags = *s;
+  if (src_size < 65 || pixels * 3 < 576) return DecodeGroupRle3Plain(src, src_size, dst, pixels);
+  const uint8_t* const s_last = s_end - 65;
+  uint8_t* const d_last = d_end - 192;
+  uint8_t* const d_last_medium = d_end - 576;
+  unsigned next = *s, last_flags = 256, same = 0;
+  while (s <= s_last && d <= d_last) {
+    const unsigned flags = next;
     if (flags == 0) {
       const __m256i single = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 1));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), single);
       s += 25;
       d += 24;
+      next = *s;
       continue;
     }
+    // The next flag is read as soon as this group's length is known.
+    const unsigned counted = unsigned(__builtin_popcount(flags));
+    const unsigned step = 25 + 2 * counted;
     const WideGroup& g = kWideGroups[flags];
     const __m512i win = _mm512_loadu_si512(s + 1);
     const __m512i count_index =
         _mm512_zextsi128_si512(_mm_load_si128(reinterpret_cast<const __m128i*>(g.count_index)));
     // The counts' low bytes by run, then their high bytes; 0 for a run without a count.
     const __m128i n = _mm512_castsi512_si128(_mm512_maskz_permutexvar_epi8(g.count_lanes, count_index, win));
-    uint64_t pixel_at;
-    std::memcpy(&pixel_at, g.pixel_at, 8);
+    same = flags == last_flags ? same + 1 : 0;
+    last_flags = flags;
+    if (same >= 2 && _mm_cmpeq_epi8_mask(n, _mm_maskz_mov_epi8(__mmask16(flags), ones)) == 0xffff) {
+      // Runs of one or two pixels under one flag: one permute a group while they last.
+      const __m512i at = _mm512_load_si512(kPairRows[flags].at);
+      const unsigned bytes = 3 * (8 + counted);
+      for (;;) {
+        _mm512_storeu_si512(d, _mm512_permutexvar_epi8(at, _mm512_loadu_si512(s + 1)));
+        s += step;
+        d += bytes;
+        if (s > s_last || d > d_last || *s != flags) break;
+        const __m128i m = _mm512_castsi512_si128(
+            _mm512_maskz_permutexvar_epi8(g.count_lanes, count_index, _mm512_loadu_si512(s + 1)));
+        if (_mm_cmpeq_epi8_mask(m, _mm_maskz_mov_epi8(__mmask16(flags), ones)) != 0xffff) break;
+      }
+      if (s > s_last) break;
+      next = *s;
+      continue;
+    }
+    next = s[step];
     if (_mm_testz_si128(n, over_8)) {
       // Runs of at most 8 pixels: slot i of run k (lane 8k + i) is kept when i < its
       // count, and the kept slots packed together name each pixel's run.
-      const __m128i kept = _mm_setr_epi8(1, 3, 7, 15, 31, 63, 127, -1, 0, 0, 0, 0, 0, 0, 0, 0);
       const uint64_t slots = uint64_t(_mm_cvtsi128_si64(_mm_shuffle_epi8(kept, n)));
       const unsigned total = unsigned(__builtin_popcountll(slots));
-      const __m512i slot_at = _mm512_shuffle_epi8(_mm512_set1_epi64(int64_t(pixel_at)), runs);
+      const __m512i slot_at = _mm512_shuffle_epi8(
+          _mm512_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g.pixel_at))), runs);
       const __m512i at = _mm512_maskz_compress_epi8(slots, slot_at);
       _mm512_storeu_si512(d, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div0, at), mod0), win));
       if (total > 21) {
@@ -359,6 +406,16 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
                               _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div2, at), mod2), win));
       }
       d += 3 * total;
+    } else if (_mm_testz_si128(n, over_21) && d <= d_last_medium) {
+      // Runs of at most 21 pixels, 504 bytes in all: one store of its pattern each.
+      alignas(16) uint8_t count[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(count), n);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        const __m512i v = _mm512_set1_epi32(int(Load32(s + 1 + g.pixel_at[k])));
+        _mm512_storeu_si512(d, _mm512_permutexvar_epi8(mod0, v));
+        d += 3 * (size_t(count[k]) + 1);
+      }
     } else {
       alignas(16) uint16_t count[8];
       _mm_store_si128(reinterpret_cast<__m128i*>(count), _mm_unpacklo_epi8(n, _mm_srli_si128(n, 8)));
@@ -372,7 +429,7 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
         d += bytes;
       }
     }
-    s += 25 + 2 * unsigned(__builtin_popcount(flags));
+    s += step;
   }
   const size_t done = size_t(d - dst) / 3;
   return done + DecodeGroupRle3Plain(s, size_t(s_end - s), d, pixels - done);
