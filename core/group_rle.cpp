@@ -308,29 +308,13 @@ VNRT_WIDE inline void FillRunWide(uint8_t* d, const uint8_t* p, size_t bytes, bo
   if (bytes > 128) _mm512_mask_storeu_epi8(d + 128, _bzhi_u64(all, unsigned(bytes - 128)), c);
 }
 
-// By flag, for a group whose runs are all of one or two pixels (each count 1): the
-// window byte of each byte of its output.
-struct alignas(64) PairRow {
-  uint8_t at[64];
-};
-constexpr auto kPairRows = [] {
-  std::array<PairRow, 256> t{};
-  for (int f = 0; f < 256; ++f) {
-    int b = 0;
-    for (int k = 0; k < 8; ++k)
-      for (int rep = 0; rep < 1 + (f >> k & 1); ++rep)
-        for (int i = 0; i < 3; ++i) t[size_t(f)].at[b++] = uint8_t(kWideGroups[size_t(f)].pixel_at[k] + i);
-  }
-  return t;
-}();
-
 // Whole groups while 65 bytes of data and 192 bytes of picture remain (576 for a group of
 // runs up to 21 pixels); the plain decoder does the rest. A group whose runs are at most
 // 8 pixels long is built in registers: each pixel's place in the group's window by
 // packing the used slots of eight 8-pixel slot rows, its bytes by a permute of the window.
-// After two groups of one flag in a row, groups of runs of one or two pixels take one
-// permute each by the flag's table. Runs up to 21 pixels are one store each; longer ones
-// are filled 64 bytes a store.
+// From the third group in a row of one flag and counts, that work is done once and each
+// group is one permute of its window a 64 bytes. Runs up to 21 pixels are one store
+// each; longer ones are filled 64 bytes a store.
 VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels) {
   const uint8_t* s = src;
   const uint8_t* const s_end = src + src_size;
@@ -342,15 +326,15 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
   const __m512i mod0 = LoadTable(ByteTable<0, kLaneByte>), mod1 = LoadTable(ByteTable<64, kLaneByte>),
                 mod2 = LoadTable(ByteTable<128, kLaneByte>);
   const __m128i over_8 = _mm_set_epi64x(-1, int64_t(0xf8f8f8f8f8f8f8f8ull));
-  const __m128i over_21 = _mm_set_epi64x(-1, int64_t(0xebebebebebebebebull));
-  const __m128i ones = _mm_set1_epi8(1);
+  const __m128i up_to_21 = _mm_set_epi64x(0, int64_t(0x1414141414141414ull));  // counts of 20, high bytes 0
   const __m128i kept = _mm_setr_epi8(1, 3, 7, 15, 31, 63, 127, -1, 0, 0, 0, 0, 0, 0, 0, 0);
-  // The last places where a whole group's window and output fit.
   if (src_size < 65 || pixels * 3 < 576) return DecodeGroupRle3Plain(src, src_size, dst, pixels);
+  // The last places where a whole group's window and output fit.
   const uint8_t* const s_last = s_end - 65;
   uint8_t* const d_last = d_end - 192;
   uint8_t* const d_last_medium = d_end - 576;
   unsigned next = *s, last_flags = 256, same = 0;
+  __m128i last_n = _mm_setzero_si128();
   while (s <= s_last && d <= d_last) {
     const unsigned flags = next;
     if (flags == 0) {
@@ -372,18 +356,33 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
     const __m128i n = _mm512_castsi512_si128(_mm512_maskz_permutexvar_epi8(g.count_lanes, count_index, win));
     same = flags == last_flags ? same + 1 : 0;
     last_flags = flags;
-    if (same >= 2 && _mm_cmpeq_epi8_mask(n, _mm_maskz_mov_epi8(__mmask16(flags), ones)) == 0xffff) {
-      // Runs of one or two pixels under one flag: one permute a group while they last.
-      const __m512i at = _mm512_load_si512(kPairRows[flags].at);
-      const unsigned bytes = 3 * (8 + counted);
+    const bool repeats = same >= 2 && _mm_cmpeq_epi8_mask(n, last_n) == 0xffff;
+    last_n = n;
+    if (repeats && _mm_testz_si128(n, over_8)) [[unlikely]] {
+      // The third group in a row of one flag and counts, runs of at most 8 pixels: the
+      // window bytes of its output once, for it and the groups like it that follow.
+      const uint64_t slots = uint64_t(_mm_cvtsi128_si64(_mm_shuffle_epi8(kept, n)));
+      const unsigned total = unsigned(__builtin_popcountll(slots));
+      const __m512i slot_at = _mm512_shuffle_epi8(
+          _mm512_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g.pixel_at))), runs);
+      const __m512i at = _mm512_maskz_compress_epi8(slots, slot_at);
+      const __m512i index0 = _mm512_add_epi8(_mm512_permutexvar_epi8(div0, at), mod0);
+      const __m512i index1 = _mm512_add_epi8(_mm512_permutexvar_epi8(div1, at), mod1);
+      const __m512i index2 = _mm512_add_epi8(_mm512_permutexvar_epi8(div2, at), mod2);
+      const unsigned bytes = 3 * total;
+      __m512i w = win;
       for (;;) {
-        _mm512_storeu_si512(d, _mm512_permutexvar_epi8(at, _mm512_loadu_si512(s + 1)));
+        _mm512_storeu_si512(d, _mm512_permutexvar_epi8(index0, w));
+        if (total > 21) {
+          _mm512_storeu_si512(d + 64, _mm512_permutexvar_epi8(index1, w));
+          if (total > 42) _mm512_storeu_si512(d + 128, _mm512_permutexvar_epi8(index2, w));
+        }
         s += step;
         d += bytes;
         if (s > s_last || d > d_last || *s != flags) break;
-        const __m128i m = _mm512_castsi512_si128(
-            _mm512_maskz_permutexvar_epi8(g.count_lanes, count_index, _mm512_loadu_si512(s + 1)));
-        if (_mm_cmpeq_epi8_mask(m, _mm_maskz_mov_epi8(__mmask16(flags), ones)) != 0xffff) break;
+        w = _mm512_loadu_si512(s + 1);
+        const __m128i m = _mm512_castsi512_si128(_mm512_maskz_permutexvar_epi8(g.count_lanes, count_index, w));
+        if (_mm_cmpeq_epi8_mask(m, n) != 0xffff) break;
       }
       if (s > s_last) break;
       next = *s;
@@ -406,7 +405,7 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
                               _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div2, at), mod2), win));
       }
       d += 3 * total;
-    } else if (_mm_testz_si128(n, over_21) && d <= d_last_medium) {
+    } else if (_mm_cmpgt_epu8_mask(n, up_to_21) == 0 && d <= d_last_medium) {
       // Runs of at most 21 pixels, 504 bytes in all: one store of its pattern each.
       alignas(16) uint8_t count[16];
       _mm_store_si128(reinterpret_cast<__m128i*>(count), n);
