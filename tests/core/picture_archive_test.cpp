@@ -200,37 +200,51 @@ TEST(PicGroupRle, FastDecodersMatchTheReference) {
 
 // Pictures of each kind through the encoder, decoded whole, cut anywhere and into
 // pictures shorter or longer than their code: flat, runs of fixed lengths, mixed short
-// runs and noise, with both pixel sizes.
+// runs, noise, groups that repeat their flag and counts, and runs either side of 8 and 21
+// pixels, with both pixel sizes.
 TEST(PicGroupRle, FastDecodersMatchTheReferenceOnEveryKindOfPicture) {
   std::mt19937 rng(11);
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 900; ++round) {
     const int pb = round % 2 ? 4 : 3;
-    const int kind = round / 2 % 7;
+    const int kind = round / 2 % 9;
     const size_t length = 1 + rng() % (kind == 0 ? 200000 : 5000);
     Bytes pic(length * size_t(pb));
     uint8_t px[4] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
     const size_t run = kind == 1 ? 2 : kind == 2 ? 4 : kind == 3 ? 16 + rng() % 60 : 1;
-    size_t next_change = 0;
+    size_t next_change = 0, runs_made = 0;
+    // Kind 7: eight run lengths of 1 to 8 (or 1 and 2) over and over, so that groups repeat
+    // their flag and counts, now and then a new eight.
+    size_t pattern[8];
+    const auto new_pattern = [&] {
+      const size_t longest = rng() % 2 ? 2 : 8;
+      for (auto& n : pattern) n = 1 + rng() % longest;
+    };
+    new_pattern();
     for (size_t i = 0; i < length; ++i) {
       const bool change = kind == 0 ? false
                           : kind <= 3 ? i % run == 0
                           : kind == 4 ? rng() % 3 == 0  // runs of 1 to about 8
                           : kind == 5 ? true            // noise
-                                      : i == next_change;  // runs of 1 to 24, either side of 8 and 21
-      if (kind == 6 && i == next_change) next_change = i + 1 + rng() % 24;
+                                      : i == next_change;
+      if (kind == 6 && i == next_change) next_change = i + 1 + rng() % 24;  // runs of 1 to 24
+      if (kind == 7 && i == next_change) {
+        if (rng() % 40 == 0) new_pattern();
+        next_change = i + pattern[runs_made++ % 8];
+      }
+      if (kind == 8 && i == next_change) next_change = i + (rng() % 8 ? 9 + rng() % 16 : 1);  // 9 to 24
       if (change) {
         for (auto& b : px) b = uint8_t(kind == 5 ? rng() : px[0] + 1 + rng() % 3);
       }
       std::memcpy(&pic[i * size_t(pb)], px, size_t(pb));
     }
     Bytes src = EncodeGroupRle(pic.data(), length, pb);
-    if (rng() % 2) src.resize(src.size() - rng() % std::min<size_t>(src.size(), 80));
+    if (rng() % 2) src.resize(src.size() - rng() % std::min<size_t>(src.size(), kind == 7 ? 400 : 80));
     const size_t pixels = rng() % 3 ? length : 1 + rng() % (length + 100);
     Bytes fast(pixels * 3 + 64, 0xcc), ref(pixels * 3 + 64, 0xcc);
     Bytes fast_mask(pixels * 3 + 64, 0xcc), ref_mask(pixels * 3 + 64, 0xcc);
     size_t a;
     if (pb == 3) {
-      a = (round / 14 % 2 ? DecodeGroupRle3Plain : DecodeGroupRle3)(src.data(), src.size(), fast.data(), pixels);
+      a = (round / 18 % 2 ? DecodeGroupRle3Plain : DecodeGroupRle3)(src.data(), src.size(), fast.data(), pixels);
     } else {
       a = DecodeGroupRle4(src.data(), src.size(), fast.data(), fast_mask.data(), pixels);
     }
