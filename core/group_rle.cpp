@@ -308,13 +308,25 @@ VNRT_WIDE inline void FillRunWide(uint8_t* d, const uint8_t* p, size_t bytes, bo
   if (bytes > 128) _mm512_mask_storeu_epi8(d + 128, _bzhi_u64(all, unsigned(bytes - 128)), c);
 }
 
-// Whole groups while 65 bytes of data and 192 bytes of picture remain (576 for a group of
-// runs up to 21 pixels); the plain decoder does the rest. A group whose runs are at most
-// 8 pixels long is built in registers: each pixel's place in the group's window by
-// packing the used slots of eight 8-pixel slot rows, its bytes by a permute of the window.
-// From the third group in a row of one flag and counts, that work is done once and each
-// group is one permute of its window a 64 bytes. Runs up to 21 pixels are one store
-// each; longer ones are filled 64 bytes a store.
+// The slots of a group of runs of at most 8 pixels (`n` its counts): slot i of run k
+// (lane 8k + i) is kept when i < its count, and the kept slots packed together give each
+// pixel's place in the group's window. `total` is the group's pixels.
+VNRT_WIDE inline __m512i PixelPlaces(const WideGroup& g, __m128i n, __m512i runs, unsigned& total) {
+  const __m128i kept = _mm_setr_epi8(1, 3, 7, 15, 31, 63, 127, -1, 0, 0, 0, 0, 0, 0, 0, 0);
+  const uint64_t slots = uint64_t(_mm_cvtsi128_si64(_mm_shuffle_epi8(kept, n)));
+  total = unsigned(__builtin_popcountll(slots));
+  const __m512i slot_at = _mm512_shuffle_epi8(
+      _mm512_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g.pixel_at))), runs);
+  return _mm512_maskz_compress_epi8(slots, slot_at);
+}
+
+// Whole groups while 65 bytes of data and 192 bytes of picture remain (pictures under 192
+// pixels go to the plain decoder whole); the plain decoder does the rest. A group whose
+// runs are at most 8 pixels long is built in registers: each pixel's place by
+// PixelPlaces, its bytes by a permute of the window for each 64 bytes of output. From the
+// third group in a row of one flag and counts, those permutes' indices are built once
+// and each group is its permutes alone. Runs up to 21 pixels are one store each where 576
+// bytes of picture remain; longer ones are filled 64 bytes a store.
 VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_t* dst, size_t pixels) {
   const uint8_t* s = src;
   const uint8_t* const s_end = src + src_size;
@@ -327,7 +339,6 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
                 mod2 = LoadTable(ByteTable<128, kLaneByte>);
   const __m128i over_8 = _mm_set_epi64x(-1, int64_t(0xf8f8f8f8f8f8f8f8ull));
   const __m128i up_to_21 = _mm_set_epi64x(0, int64_t(0x1414141414141414ull));  // counts of 20, high bytes 0
-  const __m128i kept = _mm_setr_epi8(1, 3, 7, 15, 31, 63, 127, -1, 0, 0, 0, 0, 0, 0, 0, 0);
   if (src_size < 65 || pixels * 3 < 576) return DecodeGroupRle3Plain(src, src_size, dst, pixels);
   // The last places where a whole group's window and output fit.
   const uint8_t* const s_last = s_end - 65;
@@ -345,7 +356,6 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
       next = *s;
       continue;
     }
-    // The next flag is read as soon as this group's length is known.
     const unsigned counted = unsigned(__builtin_popcount(flags));
     const unsigned step = 25 + 2 * counted;
     const WideGroup& g = kWideGroups[flags];
@@ -361,11 +371,8 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
     if (repeats && _mm_testz_si128(n, over_8)) [[unlikely]] {
       // The third group in a row of one flag and counts, runs of at most 8 pixels: the
       // window bytes of its output once, for it and the groups like it that follow.
-      const uint64_t slots = uint64_t(_mm_cvtsi128_si64(_mm_shuffle_epi8(kept, n)));
-      const unsigned total = unsigned(__builtin_popcountll(slots));
-      const __m512i slot_at = _mm512_shuffle_epi8(
-          _mm512_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g.pixel_at))), runs);
-      const __m512i at = _mm512_maskz_compress_epi8(slots, slot_at);
+      unsigned total;
+      const __m512i at = PixelPlaces(g, n, runs, total);
       const __m512i index0 = _mm512_add_epi8(_mm512_permutexvar_epi8(div0, at), mod0);
       const __m512i index1 = _mm512_add_epi8(_mm512_permutexvar_epi8(div1, at), mod1);
       const __m512i index2 = _mm512_add_epi8(_mm512_permutexvar_epi8(div2, at), mod2);
@@ -388,15 +395,11 @@ VNRT_WIDE size_t DecodeGroupRle3Wide(const uint8_t* src, size_t src_size, uint8_
       next = *s;
       continue;
     }
+    // The next flag is read as soon as this group's length is known.
     next = s[step];
     if (_mm_testz_si128(n, over_8)) {
-      // Runs of at most 8 pixels: slot i of run k (lane 8k + i) is kept when i < its
-      // count, and the kept slots packed together name each pixel's run.
-      const uint64_t slots = uint64_t(_mm_cvtsi128_si64(_mm_shuffle_epi8(kept, n)));
-      const unsigned total = unsigned(__builtin_popcountll(slots));
-      const __m512i slot_at = _mm512_shuffle_epi8(
-          _mm512_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g.pixel_at))), runs);
-      const __m512i at = _mm512_maskz_compress_epi8(slots, slot_at);
+      unsigned total;
+      const __m512i at = PixelPlaces(g, n, runs, total);
       _mm512_storeu_si512(d, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div0, at), mod0), win));
       if (total > 21) {
         _mm512_storeu_si512(d + 64, _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(div1, at), mod1), win));
