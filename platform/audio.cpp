@@ -49,7 +49,8 @@ void NullOutputLoop() {
   auto last = std::chrono::steady_clock::now();
   std::vector<int16_t> out;
   while (g_null_run.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // As often as a device of 1024-frame buffers asks for sound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(23));
     auto now = std::chrono::steady_clock::now();
     int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
     int frames = int(us * kAudioRate / 1000000);
