@@ -11,6 +11,7 @@
 #include "core/game_state.h"
 #include "core/mode_layers.h"
 #include "core/post_effects.h"
+#include "core/scene_lock.h"
 #include "core/screen_buffers.h"
 #include "core/system_ini.h"
 #include "media/jpeg_movie.h"
@@ -28,6 +29,7 @@
 #include "screens/window_color.h"
 #include "script/message_commands.h"
 #include "script/movie_script.h"
+#include "state/scene_changes.h"
 
 namespace {
 
@@ -107,6 +109,8 @@ void LayoutButton(int k, int64_t sx_offset, int64_t sy_offset, int level) {
 
 // Step 1 with a picture-sequence movie as the background.
 void DrawMovieBackground(TransitionRecord& bg) {
+  // Each frame shows the sequence's next picture.
+  NoteClockDrawn(NowMsUncounted(), 0);
   const int32_t s = bg.State;
   const int next = DecodeJpegMovieFrame(FrameBuffer, bg.Rate);
   bg.Rate = next;
@@ -383,6 +387,8 @@ int ViewedMessageIndex() { return std::clamp(int(HistoryCursor), 0, kMessageHist
 
 void ComposeSceneFrame() {
   if (!FrameBuffer) return;
+  // A frame composed on the logic side replaces the one the render thread keeps.
+  if (!IsRenderThread()) NoteSceneChange();
   const int32_t mode = AtomicLoad(GameMode);
   DrawBackgroundLayers();
   DrawCharacters();

@@ -17,6 +17,7 @@
 #include "scene/transition.h"
 #include "scene/window_layout.h"
 #include "script/picture_font.h"
+#include "state/scene_changes.h"
 
 namespace {
 
@@ -236,9 +237,19 @@ void DrawTelopText() {
   }
 }
 
+namespace {
+// The icons' frame (0..3, 100 ms each) since `start`; the next frame's time is noted.
+int ClockFrame(int32_t start) {
+  const uint32_t now = NowMsUncounted();
+  const int32_t elapsed = int32_t(now - uint32_t(start));
+  NoteClockDrawn(now, elapsed < 0 ? 0 : uint32_t(100 - elapsed % 100));
+  return int(uint32_t(elapsed / 100) % 4);
+}
+}  // namespace
+
 void DrawPageWaitIcon() {
   if (Rec(kRecWindow).State == 0 || ClickWaitCount == 0 || IsKeyDown(Key::Ctrl)) return;
-  const int f = int(uint32_t(int32_t(NowMs() - uint32_t(Rec(kRecHoverHighlight).Id)) / 100) % 4);
+  const int f = ClockFrame(Rec(kRecHoverHighlight).Id);
   const int n = ScreenMetrics.LinePitch;
   const int auto_frames = AutoFlag ? 4 : 0;
   PartRecord& icon = WindowLayout[kLayoutIcon];
@@ -265,7 +276,7 @@ void DrawPageWaitIcon() {
 
 void DrawHistoryIcon() {
   if (ScreenWidth == 640) return;  // its place lies below the screen
-  const int f = int(uint32_t(int32_t(NowMs() - uint32_t(Rec(kRecHoverHighlight).Id)) / 100) % 4);
+  const int f = ClockFrame(Rec(kRecHoverHighlight).Id);
   const int n = ScreenMetrics.LinePitch;
   const BlitPlane mask = ScreenPlane(LayerMask0);
   const int x = ScreenWidth == 800 ? 706 : WindowLayout[kLayoutIcon].X;

@@ -18,6 +18,7 @@
 #include "core/system_ini.h"
 #include "platform/failure_log.h"
 #include "platform/files.h"
+#include "state/scene_changes.h"
 
 namespace {
 // RgbImageScratch and the slideshow loader's picture; they grow only when the screen
@@ -276,6 +277,7 @@ void StartSlideshowLoader(int entry) {
   g_slide_busy.store(true);
   g_slide_thread = std::thread([entry] {
     SlideshowLoaderThread(entry);
+    NoteSceneChange();
     g_slide_busy.store(false);
   });
 }

@@ -39,6 +39,7 @@
 #include "state/script_state.h"
 #include "state/settings.h"
 #include "state/sound_state.h"
+#include "state/scene_changes.h"
 
 namespace {
 struct BoxLayout {
@@ -361,6 +362,7 @@ void AnswerYes() {
 }  // namespace
 
 void ComposeFrameOfMode(int32_t mode) {
+  NoteSceneChange();
   if (const Composer compose = ModeRowOf(mode).Compose) compose();
 }
 

@@ -14,6 +14,7 @@
 #include "state/game_state.h"
 #include "state/screen_buffers.h"
 #include "state/system_info.h"
+#include "state/scene_changes.h"
 
 namespace {
 void ConvertRowPlain(const uint8_t* s, uint8_t* d, int w) {
@@ -95,6 +96,7 @@ HRESULT CTextureRenderer::DoRenderSample(const uint8_t* sample, size_t bytes) {
     } else {
       for (int y = 0; y < height_; ++y) std::memcpy(BackGroundBuffer + row * y, sample + size_t(stride_) * y, row);
     }
+    NoteSceneChange();
     return S_OK;
   }
   if (surface_.bytes.empty()) return E_FAIL;

@@ -14,6 +14,11 @@ const auto g_start = std::chrono::steady_clock::now();
 }  // namespace
 
 uint32_t NowMs() {
+  if (ChanceReadCount) ++*ChanceReadCount;
+  return NowMsUncounted();
+}
+
+uint32_t NowMsUncounted() {
   if (g_virtual.load(std::memory_order_acquire)) return g_virtual_now.load(std::memory_order_acquire);
   auto elapsed = std::chrono::steady_clock::now() - g_start;
   return kClockBaseMs + uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());

@@ -5,6 +5,11 @@
 // A 32-bit uptime-like clock starting at a large base, so 0 always means "long ago".
 // Take differences as int32_t(now - then).
 uint32_t NowMs();
+// While set on a thread, its reads of the clock (NowMs) and of the random generator are
+// counted there: what a frame drew from them may look different on the next one.
+inline thread_local uint32_t* ChanceReadCount = nullptr;
+// NowMs without counting the read (for a caller that tells itself when its drawing changes).
+uint32_t NowMsUncounted();
 
 // Sleeps. On the virtual clock a sleep by the main thread advances the clock by
 // `ms` instead of waiting; other threads only yield.

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/clock.h"
+
 namespace {
 std::atomic<uint32_t> g_state{1};
 }
@@ -9,6 +11,7 @@ std::atomic<uint32_t> g_state{1};
 void SeedRandom(uint32_t seed) { g_state.store(seed, std::memory_order_relaxed); }
 
 int Random15() {
+  if (ChanceReadCount) ++*ChanceReadCount;
   uint32_t old = g_state.load(std::memory_order_relaxed);
   uint32_t next;
   do {

@@ -9,6 +9,7 @@
 #include "script/script_position.h"
 #include "script/script_store.h"
 #include "script/statement_tokenizer.h"
+#include "state/scene_changes.h"
 
 namespace {
 // Argument records for the nesting depths that occur (commands that run the statements
@@ -35,6 +36,7 @@ int g_depth = 0;
 int ExecuteScriptCommand() {
   // No statement runs while the option, save or load screen is open.
   if (GameMode == kModeOption || GameMode == kModeSaveMenu || GameMode == kModeLoadMenu) return CommandHalt;
+  NoteSceneChange();
   if (g_depth >= kPooledDepth) return RunStatementOnStack();
   ScriptArgs& args = g_args[g_depth];
   ++g_depth;

@@ -12,6 +12,7 @@
 #include "script/script_store.h"
 #include "script/skip_command_table.h"
 #include "script/statement_tokenizer.h"
+#include "state/scene_changes.h"
 
 namespace {
 // The argument record: its texts are all zero at rest, so only a statement that held a
@@ -44,6 +45,7 @@ bool TakeFastForwardStatement() {
 
 int ExecuteSkipCommand() {
   if (!ScriptCursor || !ActiveSetEnd || ScriptCursor >= ActiveSetEnd) return CommandStopPoint;
+  NoteSceneChange();
   ScriptArgs& args = g_args;
   if (!ReadScriptArgs(&ScriptCursor, ActiveSetEnd, &args, true, SignRule::Ignored)) {
     for (int i = 0; i < args.texts_used; ++i) std::memset(args.s[i], 0, size_t(args.text_length[i]));

@@ -11,6 +11,7 @@
 #include "core/picture_presenter.h"
 #include "core/scene_lock.h"
 #include "core/screen_buffers.h"
+#include "core/shell/frame_hold.h"
 #include "platform/clock.h"
 #include "screens/sound_dialogs.h"
 #include "state/mode_table.h"
@@ -37,23 +38,39 @@ ShownFrame g_shown;
 
 size_t FrameBytes() { return size_t(ScreenWidth) * size_t(ScreenHeight) * 3; }
 
+// Whether FrameBuffer holds the bytes handed over last (render thread only).
+bool g_frame_is_shown = false;
+
 // One frame: composed by mode under the scene lock (waiting for a logic turn in
-// progress), then converted and handed over outside it. In real time a frame that
-// FrameUnchangedSinceShown is not handed over again. False when rendering is off.
+// progress), then converted and handed over outside it. In real time a frame that still
+// holds is not composed again, and one that FrameUnchangedSinceShown is not handed over
+// again. False when rendering is off.
 bool RenderOneFrame(bool real_time) {
   if (!BeginFrame()) return false;
-  ComposeFrameByMode();
-  g_composed.fetch_add(1, std::memory_order_relaxed);
+  const uint32_t now = NowMs();
+  bool composed = true;
+  if (real_time) composed = ComposeUnlessFrameHolds(now);
+  else ComposeCheckingHold(now);
+  if (composed) {
+    g_composed.fetch_add(1, std::memory_order_relaxed);
+    g_frame_is_shown = false;
+  }
   // Read while the scene is held: the logic turn writes the mode under the same lock.
   const bool movie_mode = AtomicLoad(GameMode) == kModeMovie;
   const bool present = AtomicLoad(RenderEnabled) == 1 || movie_mode;
   FramePresent frame;
   if (present) frame = PrepareFramePresent();
   EndCompose();
-  if (present && !(real_time && FrameUnchangedSinceShown(FrameBuffer, frame, movie_mode))) {
-    uint64_t generation = 0;
-    if (SubmitFramePresent(FrameBuffer, frame, &generation) && generation && real_time)
-      NoteFrameShown(FrameBuffer, frame, generation);
+  if (present) {
+    if (real_time && FrameUnchangedSinceShown(FrameBuffer, frame, movie_mode, g_frame_is_shown)) {
+      g_frame_is_shown = true;
+    } else {
+      uint64_t generation = 0;
+      if (SubmitFramePresent(FrameBuffer, frame, &generation) && generation && real_time) {
+        NoteFrameShown(FrameBuffer, frame, generation);
+        g_frame_is_shown = true;
+      }
+    }
   }
   EndFrame();
   ResetLogicLead();
@@ -127,13 +144,14 @@ void RunLockstepFrame() {
 
 uint64_t ComposedFrameCount() { return g_composed.load(); }
 
-bool FrameUnchangedSinceShown(const uint8_t* frame, const FramePresent& present, bool movie_mode) {
+bool FrameUnchangedSinceShown(const uint8_t* frame, const FramePresent& present, bool movie_mode,
+                              bool bytes_shown) {
   // A movie draws its own pictures over the frame; render states must reach the device.
   if (!frame || !present.submit || present.layout.movie || present.layout.apply_render_states || movie_mode)
     return false;
   const size_t bytes = FrameBytes();
   return g_shown.generation == PresentGeneration() && g_shown.bytes.size() == bytes &&
-         g_shown.layout == present.layout && std::memcmp(g_shown.bytes.data(), frame, bytes) == 0;
+         g_shown.layout == present.layout && (bytes_shown || std::memcmp(g_shown.bytes.data(), frame, bytes) == 0);
 }
 
 void NoteFrameShown(const uint8_t* frame, const FramePresent& present, uint64_t generation) {
@@ -143,6 +161,8 @@ void NoteFrameShown(const uint8_t* frame, const FramePresent& present, uint64_t 
 }
 
 void ForgetShownFrame() {
+  ForgetComposedFrame();
+  g_frame_is_shown = false;
   g_shown.bytes.clear();
   g_shown.bytes.shrink_to_fit();
   g_shown.generation = 0;

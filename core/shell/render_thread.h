@@ -24,8 +24,10 @@ uint64_t ComposedFrameCount();
 // Real time: the frame just composed needs no conversion, upload or present when its
 // bytes and layout are those of the last frame handed over and nothing since may have
 // changed what the window shows (PresentGeneration). A movie (over the frame, or the movie
-// mode the frame was composed in) is always handed over.
-bool FrameUnchangedSinceShown(const uint8_t* frame, const FramePresent& present, bool movie_mode);
+// mode the frame was composed in) is always handed over. `bytes_shown`: the frame is known
+// to be the one handed over (not composed since), so its bytes are not compared.
+bool FrameUnchangedSinceShown(const uint8_t* frame, const FramePresent& present, bool movie_mode,
+                              bool bytes_shown = false);
 // The frame handed over, with the generation its hand-over started.
 void NoteFrameShown(const uint8_t* frame, const FramePresent& present, uint64_t generation);
 void ForgetShownFrame();

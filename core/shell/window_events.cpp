@@ -21,6 +21,7 @@
 #include "scene/transition.h"
 #include "screens/sound_dialogs.h"
 #include "state/mode_table.h"
+#include "state/scene_changes.h"
 
 namespace {
 // Whether the window counts as active (the last activation message sent).
@@ -137,6 +138,7 @@ void Activate(bool active) {
 }  // namespace
 
 void MainWindowProc(const PlatformEvent& ev) {
+  NoteSceneChange();
   // The sound dialog is modal: pointer and key events are its own, a close waits.
   if (IsSoundDialogOpen()) {
     switch (ev.type) {

@@ -1,0 +1,24 @@
+// What lets the render thread keep the frame it composed last: a count of the things that
+// may change the pictures or the frame behind the records' back (events, statements,
+// pictures loaded off the logic turn, frames composed on the logic side), and the clock
+// time at which a layer the composer draws from the clock looks different.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+inline std::atomic<uint64_t> SceneChangeCount{0};
+inline void NoteSceneChange() { SceneChangeCount.fetch_add(1, std::memory_order_release); }
+
+// Render thread only, reset before each composition: whether a layer drawn from the clock
+// was drawn, and the earliest time at which one of them changes.
+struct ClockDrawnRecord {
+  bool Drawn;
+  uint32_t ChangesAt;
+};
+inline ClockDrawnRecord ClockDrawn{};
+// A layer drawn from the clock looks different from `at` on (0 ms: from the next frame).
+inline void NoteClockDrawn(uint32_t now, uint32_t in_ms) {
+  const uint32_t at = now + in_ms;
+  if (!ClockDrawn.Drawn || int32_t(at - ClockDrawn.ChangesAt) < 0) ClockDrawn.ChangesAt = at;
+  ClockDrawn.Drawn = true;
+}
