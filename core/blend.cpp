@@ -218,12 +218,25 @@ VNRT_AVX2 void PlainRowsAvx2(uint8_t* dst, ptrdiff_t dp, const uint8_t* src, ptr
   for (ptrdiff_t k = 0; k < rows; ++k) PlainSpanAvx2<L>(dst + k * dp, src + k * sp, count, f, f16);
 }
 
+constexpr int kPrefetchBytes = 768;
+
 template <Level L>
 VNRT_AVX2 void MaskedRowsAvx2(uint8_t* dst, ptrdiff_t dp, const uint8_t* src, ptrdiff_t sp, const uint8_t* mask,
                               ptrdiff_t mp, int count, int rows, int alpha) {
   const __m256i f = _mm256_set1_epi16(int16_t(alpha));
   const __m128i f16 = _mm_set1_epi16(int16_t(alpha));
-  for (ptrdiff_t k = 0; k < rows; ++k) MaskedSpanAvx2<L>(dst + k * dp, src + k * sp, mask + k * mp, count, f, f16);
+  // Short rows a picture row apart are asked for three rows ahead: the hardware's own
+  // prefetch does not follow them before the piece ends.
+  const bool ahead = count <= kPrefetchBytes && rows > 3;
+  for (ptrdiff_t k = 0; k < rows; ++k) {
+    if (ahead && k + 3 < rows)
+      for (int b = 0; b < count; b += 64) {
+        __builtin_prefetch(dst + (k + 3) * dp + b, 1);
+        __builtin_prefetch(src + (k + 3) * sp + b, 0);
+        __builtin_prefetch(mask + (k + 3) * mp + b, 0);
+      }
+    MaskedSpanAvx2<L>(dst + k * dp, src + k * sp, mask + k * mp, count, f, f16);
+  }
 }
 
 // Lerp of the biased blend in 16-bit lanes.
