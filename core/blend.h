@@ -13,6 +13,9 @@ int BlendSpanMaskedBiased(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
 // all zero are skipped: the blend leaves them as they are.
 int BlendRowsMasked(uint8_t* dst, ptrdiff_t dst_pitch, const uint8_t* src, ptrdiff_t src_pitch, const uint8_t* mask,
                     ptrdiff_t mask_pitch, int count, int rows, int alpha);
+// BlendSpan over `rows` rows in the same way.
+int BlendRowsPlain(uint8_t* dst, ptrdiff_t dst_pitch, const uint8_t* src, ptrdiff_t src_pitch, int count, int rows,
+                   int alpha);
 
 // Plain per-byte references of the same arithmetic (tests and benchmarks).
 int BlendSpanReference(uint8_t* dst, const uint8_t* src, int count, int alpha);

@@ -56,9 +56,9 @@ void DrawButtonText(int i, const PartRecord& b) {
     const int64_t count = (right - left) / 8 * 8;
     if (count <= 0) continue;
     const uint8_t* in = color_row + (cx + left) * 3;
-    for (int64_t r = lo; r < hi; ++r)
-      BlendSpanMasked(FrameBuffer + ((drow - r) * width + dx + left) * 3, in,
-                      WorkBuffer + ((mrow + r) * kGlyphLayerWidth + mx + left) * 3, int(count * 3), 255);
+    BlendRowsMasked(FrameBuffer + ((drow - lo) * width + dx + left) * 3, -width * 3, in, 0,
+                    WorkBuffer + ((mrow + lo) * kGlyphLayerWidth + mx + left) * 3, ptrdiff_t(kGlyphLayerWidth) * 3,
+                    int(count * 3), int(hi - lo), 255);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "core/compositor_blit.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/blend.h"
@@ -24,16 +25,6 @@ void ClipRows(const BlitRows& m, int height, int64_t& lo, int64_t& hi) {
 uint8_t* At(const BlitPlane& p, const BlitRows& m, int64_t r, int64_t column) {
   const int64_t row = int64_t(m.row) + r * m.step;
   return p.pixels + (row * p.width + column) * 3;
-}
-
-// Asks for the cache lines of `bytes` bytes from p (for writing when `write`).
-void PrefetchBytes(const uint8_t* p, int bytes, bool write) {
-  for (int b = 0; b < bytes; b += 64) {
-    if (write)
-      __builtin_prefetch(p + b, 1);
-    else
-      __builtin_prefetch(p + b, 0);
-  }
 }
 
 // The rows of BlendRect at an alpha already in range, through the biased blend when asked.
@@ -75,22 +66,20 @@ void BlendRows(const BlitPlane& dst, BlitRows d, const BlitPlane& color, BlitRow
       BlendSpan(out, in, total, level);
     return;
   }
-  for (int64_t r = lo; r < hi; ++r) {
-    uint8_t* out = At(dst, d, r, d.x + left);
-    const uint8_t* in = At(color, c, r, c.x + left);
-    // The next row's bytes are requested while this one blends: the rows of a rectangle
-    // lie a picture row apart, where the hardware's own prefetch does not follow.
-    if (r + 1 < hi) {
-      PrefetchBytes(At(dst, d, r + 1, d.x + left), bytes, true);
-      PrefetchBytes(At(color, c, r + 1, c.x + left), bytes, false);
-      if (mask) PrefetchBytes(At(*mask, m, r + 1, m.x + left), bytes, false);
-    }
-    if (mask && biased)
-      BlendSpanMaskedBiased(out, in, At(*mask, m, r, m.x + left), bytes, level);
-    else if (mask)
-      BlendSpanMasked(out, in, At(*mask, m, r, m.x + left), bytes, level);
-    else
-      BlendSpan(out, in, bytes, level);
+  // The rows in one call, each a picture row apart (pitches in bytes, any sign).
+  uint8_t* out = At(dst, d, lo, d.x + left);
+  const uint8_t* in = At(color, c, lo, c.x + left);
+  const ptrdiff_t dp = ptrdiff_t(d.step) * dst.width * 3, cp = ptrdiff_t(c.step) * color.width * 3;
+  const int rows = int(hi - lo);
+  if (mask && biased) {
+    const ptrdiff_t mp = ptrdiff_t(m.step) * mask->width * 3;
+    const uint8_t* mk = At(*mask, m, lo, m.x + left);
+    for (int r = 0; r < rows; ++r) BlendSpanMaskedBiased(out + r * dp, in + r * cp, mk + r * mp, bytes, level);
+  } else if (mask) {
+    BlendRowsMasked(out, dp, in, cp, At(*mask, m, lo, m.x + left), ptrdiff_t(m.step) * mask->width * 3, bytes, rows,
+                    level);
+  } else {
+    BlendRowsPlain(out, dp, in, cp, bytes, rows, level);
   }
 }
 

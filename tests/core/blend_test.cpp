@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/blend.h"
@@ -174,4 +175,68 @@ TEST_F(BlendTest, MaskedRowsMatchTheReferenceRowByRow) {
   SetBlendAvx2Allowed(true);
   std::vector<uint8_t> d(16, 5);
   EXPECT_EQ(BlendRowsMasked(d.data(), 0, d.data(), 0, d.data(), 0, 12, 1, 255), -2);
+}
+
+TEST_F(BlendTest, UniformMaskRunsAndLevelFormsMatchTheReference) {
+  // Masks of zeros, of 255, mixed, and runs of each that start and end inside a 32-byte
+  // step; spans starting off alignment and of widths with 16- and 8-byte tails; the
+  // levels with their own forms and their neighbours; rows going up with a repeated
+  // source row; both fast paths.
+  struct MaskCase {
+    const char* name;
+    int kind;  // 0 zeros, 1 full, 2 mixed, 3 alternating runs of zeros and 255, 4 runs of zeros and mixed
+  } masks[] = {{"zeros", 0}, {"full", 1}, {"mixed", 2}, {"zero and full runs", 3}, {"zero and mixed runs", 4}};
+  constexpr int kPitch = 400, kRows = 3;
+  std::mt19937 rng(5);
+  std::vector<uint8_t> dst(kPitch * kRows), src(kPitch * kRows), mask(kPitch * kRows);
+  for (size_t i = 0; i < dst.size(); ++i) dst[i] = rng(), src[i] = rng();
+  for (const MaskCase& mc : masks) {
+    for (size_t i = 0; i < mask.size(); ++i) {
+      const bool run = (i / 37) % 2 == 0;
+      mask[i] = mc.kind == 0   ? 0
+                : mc.kind == 1 ? 255
+                : mc.kind == 2 ? uint8_t(rng())
+                : mc.kind == 3 ? (run ? 0 : 255)
+                               : (run ? 0 : uint8_t(rng()));
+    }
+    for (bool avx2 : {true, false}) {
+      SetBlendAvx2Allowed(avx2);
+      for (int alpha : {0, 1, 128, 254, 255, 256})
+        for (int start : {0, 1, 3, 17})
+          for (int count : {8, 16, 24, 32, 40, 56, 64, 96, 104, 240, 344}) {
+            const std::string what = std::string(mc.name) + " alpha " + std::to_string(alpha) + " start " +
+                                     std::to_string(start) + " count " + std::to_string(count) + " avx2 " +
+                                     std::to_string(avx2);
+            std::vector<uint8_t> a = dst, b = dst;
+            ASSERT_EQ(BlendSpanMasked(a.data() + start, src.data() + start, mask.data() + start, count, alpha), 0);
+            BlendSpanMaskedReference(b.data() + start, src.data() + start, mask.data() + start, count, alpha);
+            ASSERT_EQ(a, b) << "masked span, " << what;
+            a = dst, b = dst;
+            ASSERT_EQ(BlendSpan(a.data() + start, src.data() + start, count, alpha), 0);
+            BlendSpanReference(b.data() + start, src.data() + start, count, alpha);
+            ASSERT_EQ(a, b) << "plain span, " << what;
+            a = dst, b = dst;
+            uint8_t* top = a.data() + kPitch * (kRows - 1) + start;
+            ASSERT_EQ(BlendRowsMasked(top, -kPitch, src.data() + start, 0, mask.data() + start, kPitch, count, kRows,
+                                      alpha),
+                      0);
+            for (int k = 0; k < kRows; ++k)
+              BlendSpanMaskedReference(b.data() + kPitch * (kRows - 1 - k) + start, src.data() + start,
+                                       mask.data() + start + kPitch * k, count, alpha);
+            ASSERT_EQ(a, b) << "masked rows, " << what;
+            a = dst, b = dst;
+            ASSERT_EQ(BlendRowsPlain(a.data() + start, kPitch, src.data() + start, kPitch, count, kRows, alpha), 0);
+            for (int k = 0; k < kRows; ++k)
+              BlendSpanReference(b.data() + kPitch * k + start, src.data() + kPitch * k + start, count, alpha);
+            ASSERT_EQ(a, b) << "plain rows, " << what;
+          }
+    }
+  }
+  SetBlendAvx2Allowed(true);
+  std::vector<uint8_t> d(16, 5);
+  EXPECT_EQ(BlendRowsPlain(d.data(), 0, d.data(), 0, 12, 1, 255), -2);
+  ForceNoMmxForTest(true);
+  EXPECT_EQ(BlendRowsPlain(d.data(), 0, d.data(), 0, 8, 1, 255), -1);
+  ForceNoMmxForTest(false);
+  EXPECT_EQ(d, std::vector<uint8_t>(16, 5));
 }
