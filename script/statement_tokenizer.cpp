@@ -102,11 +102,13 @@ struct IntState {
   return uint32_t(x);
 }
 
-// The integers of an argument list of at most 16 bytes [p, p + n) that holds no quote,
-// with 32 bytes readable at p, field by field between the separators. False (with the
+// The last integers of an argument list, at most 16 bytes [p, p + n) that hold no quote,
+// with 32 bytes readable at p, field by field between the separators; the first field
+// goes to `slot`, negated at its comma when `negative` (a '-' opened it). False (with the
 // slots partly written) when a field's digits are not one run of at most eight; the
-// byte reader then reads the list again.
-[[gnu::always_inline]] inline bool ReadIntsInWindow(const char* p, int n, bool signed_ints, int32_t* ints, int count) {
+// byte reader then reads the bytes again.
+[[gnu::always_inline]] inline bool ReadIntsInWindow(const char* p, int n, bool signed_ints, int32_t* ints, int count,
+                                                    int slot, bool negative) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const unsigned valid = n >= 16 ? 0xffffu : (1u << n) - 1;
   const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
@@ -115,9 +117,8 @@ struct IntState {
   const unsigned minus_bits =
       signed_ints ? unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')))) & valid : 0u;
   unsigned separators = comma_bits | minus_bits;
-  int slot = 0;
   int start = 0;
-  bool opened_by_minus = false;
+  bool opened_by_minus = negative;
   for (;;) {
     const int next = separators ? __builtin_ctz(separators) : n;
     const unsigned field = ((next >= 32 ? 0u : (1u << next)) - 1) & ~((1u << start) - 1);
@@ -213,13 +214,13 @@ template <bool kFast, class Slots>
   IntState state{0, 0, false};
 
   int text = 0;
-  bool quoted = false;  // a quoted text was met (stored or not)
   while (p < end) {
     const char* stop = FindArgumentStop<kFast>(p, end, quotes);
 #ifdef VNRT_TOKENIZER_SSE2
-    // The common statement: a short list without texts.
-    if (kFast && !quoted && stop - p <= 16 && end - p >= 32 && *stop == ';' &&
-        ReadIntsInWindow(p, int(stop - p), signed_ints, ints, int_count)) {
+    // The common statement: a short list, or the short rest of one after its texts, with
+    // no digits pending before it.
+    if (kFast && state.current == 0 && stop - p <= 16 && end - p >= 32 && *stop == ';' &&
+        ReadIntsInWindow(p, int(stop - p), signed_ints, ints, int_count, state.slot, state.negative)) {
       p = stop;
       break;
     }
@@ -228,7 +229,6 @@ template <bool kFast, class Slots>
     p = stop;
     if (p == end || *p == ';') break;
     // A quoted text.
-    quoted = true;
     const char* begin = p + 1;
     const char* close = FindByte(begin, end, '"');
     if (text < slots.text_count) {
