@@ -30,18 +30,25 @@ int g_depth = 0;
   ScriptArgs args;
   return RunStatement(args, false);
 }
+
+// Zeroes the texts that a statement wrote, so the record is all zero again.
+[[gnu::noinline]] void ClearTexts(ScriptArgs& args) {
+  for (int i = 0; i < args.texts_used; ++i) std::memset(args.s[i], 0, size_t(args.text_length[i]));
+  args.texts_used = 0;
+}
 }  // namespace
 
 int ExecuteScriptCommand() {
   // No statement runs while the option, save or load screen is open.
   if (GameMode == kModeOption || GameMode == kModeSaveMenu || GameMode == kModeLoadMenu) return CommandHalt;
-  if (g_depth >= kPooledDepth) return RunStatementOnStack();
-  ScriptArgs& args = g_args[g_depth];
-  ++g_depth;
+  const int depth = g_depth;
+  if (depth >= kPooledDepth) return RunStatementOnStack();
+  ScriptArgs& args = g_args[depth];
+  g_depth = depth + 1;
   const int result = RunStatement(args, true);
-  --g_depth;
-  for (int i = 0; i < args.texts_used; ++i) std::memset(args.s[i], 0, size_t(args.text_length[i]));
-  args.texts_used = 0;
+  g_depth = depth;
+  if (args.texts_used) [[unlikely]]
+    ClearTexts(args);
   return result;
 }
 

@@ -272,7 +272,7 @@ TEST(ScrTokenizer, TheExecutorsReaderMatchesTheByteByByteReader) {
     if (next() % 3 == 0)
       text.resize(next() % (text.size() + 1));
     else
-      text += std::string(next() % 40, ' ');
+      text += std::string(next() % 120, ' ');
     for (SignRule signs : {SignRule::Signed, SignRule::Ignored}) {
       const StatementRules rules{signs, true};
       ScriptArgs fast, plain;
