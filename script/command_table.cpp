@@ -8,6 +8,10 @@
 #include <tuple>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/failure_log.h"
 #include "platform/text.h"
 #include "script/commands.h"
@@ -287,7 +291,7 @@ constexpr size_t kLongestKeyword = [] {
 static_assert(kLongestKeyword < 32);
 
 // Keywords zero-padded to four 8-byte words, compared word by word.
-struct PaddedKeyword {
+struct alignas(16) PaddedKeyword {
   uint64_t words[4];
 };
 constexpr uint64_t WordOf(std::string_view k, size_t w) {
@@ -316,8 +320,8 @@ constexpr std::array<PaddedKeyword, 32> kLengthMasks = [] {
 
 // The slot of a name from its first two zero-padded words and its length (names that
 // differ only further on share a probe chain).
-constexpr uint32_t HashWords(const uint64_t* w, size_t n) {
-  const uint64_t x = w[0] * 0x9E3779B97F4A7C15ull + (w[1] ^ uint64_t(n)) * 0xC2B2AE3D27D4EB4Full;
+constexpr uint32_t HashWords(uint64_t w0, uint64_t w1, size_t n) {
+  const uint64_t x = w0 * 0x9E3779B97F4A7C15ull + (w1 ^ uint64_t(n)) * 0xC2B2AE3D27D4EB4Full;
   return uint32_t(x >> 54);
 }
 
@@ -328,7 +332,8 @@ constexpr SlotTable BuildSlots() {
   SlotTable t{};
   for (int i = 0; i < kKeywordCount; ++i) {
     const std::string_view k = KeywordAt(i);
-    uint32_t s = HashWords(kPadded[size_t(i)].words, k.size()) & (kSlots - 1);
+    const uint64_t* w = kPadded[size_t(i)].words;
+    uint32_t s = HashWords(w[0], w[1], k.size()) & (kSlots - 1);
     while (t[s] != 0) {
       // Keywords are distinct.
       if (KeywordAt(t[s] - 1) == k) throw "duplicate keyword";
@@ -343,11 +348,25 @@ constexpr SlotTable kSlotTable = BuildSlots();
 // The keyword index of a name followed by at least 32 - length readable bytes, or -1.
 [[gnu::always_inline]] inline int FindKeywordInBuffer(const char* name, size_t length) {
   if (length == 0 || length > kLongestKeyword) return -1;
+  const PaddedKeyword& mask = kLengthMasks[length];
+#if defined(__SSE2__)
+  const __m128i* m = reinterpret_cast<const __m128i*>(mask.words);
+  const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), _mm_load_si128(m));
+  const __m128i high = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16)), _mm_load_si128(m + 1));
+  const uint64_t w0 = uint64_t(_mm_cvtsi128_si64(low));
+  const uint64_t w1 = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(low, low)));
+  uint32_t s = HashWords(w0, w1, length) & (kSlots - 1);
+  while (int i = kSlotTable[s]) {
+    const __m128i* k = reinterpret_cast<const __m128i*>(kPadded[size_t(i - 1)].words);
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(low, _mm_load_si128(k)), _mm_cmpeq_epi8(high, _mm_load_si128(k + 1)));
+    if (_mm_movemask_epi8(same) == 0xffff) return i - 1;
+    s = (s + 1) & (kSlots - 1);
+  }
+#else
   uint64_t words[4];
   std::memcpy(words, name, sizeof words);
-  const PaddedKeyword& mask = kLengthMasks[length];
   for (size_t w = 0; w < 4; ++w) words[w] &= mask.words[w];
-  uint32_t s = HashWords(words, length) & (kSlots - 1);
+  uint32_t s = HashWords(words[0], words[1], length) & (kSlots - 1);
   while (int i = kSlotTable[s]) {
     const PaddedKeyword& k = kPadded[size_t(i - 1)];
     const uint64_t diff =
@@ -355,10 +374,11 @@ constexpr SlotTable kSlotTable = BuildSlots();
     if (diff == 0) return i - 1;
     s = (s + 1) & (kSlots - 1);
   }
+#endif
   return -1;
 }
 
-int FindKeyword(const char* name, size_t length) {
+[[gnu::noinline]] int FindKeyword(const char* name, size_t length) {
   if (length == 0 || length > kLongestKeyword) return -1;
   char buffer[32] = {};
   std::memcpy(buffer, name, length);

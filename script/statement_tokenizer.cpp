@@ -375,6 +375,11 @@ template <bool kSigned>
                           (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(high, paren))) << 16);
   if (!parens) return false;
   const int length = __builtin_ctz(parens);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(args->name), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(args->name + 16), high);
+  args->name[length] = 0;
+  args->name_length = length;
+  args->name_source = name;
   std::memset(args->a, 0, sizeof args->a);
   if (!texts_zeroed) std::memset(args->s, 0, sizeof args->s);
   // The list part by part: up to a quote, the text, and on past the byte after the
@@ -408,11 +413,6 @@ template <bool kSigned>
     part = close + 2;
     first = 0;
   }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(args->name), low);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(args->name + 16), high);
-  args->name[length] = 0;
-  args->name_length = length;
-  args->name_source = name;
   args->texts_used = texts;
   return true;
 }
