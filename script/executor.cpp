@@ -8,6 +8,7 @@
 #include "script/command_table.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
+#include "script/statement_steps.h"
 #include "script/statement_tokenizer.h"
 
 namespace {
@@ -19,10 +20,19 @@ ScriptArgs g_args[kPooledDepth];
 int g_depth = 0;
 
 [[gnu::always_inline]] inline int RunStatement(ScriptArgs& args, bool texts_zeroed) {
-  if (!ReadScriptArgs(&ScriptCursor, ActiveSetEnd, &args, texts_zeroed)) return CommandHalt;
+  // The common statements are read here in wide steps, the others by the whole reader.
+  const char* cursor = ScriptCursor;
+  const char* const end = ActiveSetEnd;
+  bool read = false;
+#if defined(__SSE2__)
+  read = statement_steps::ReadScriptStatementInSteps<true>(&cursor, end, &args, texts_zeroed);
+#endif
+  if (!read) read = ReadScriptArgs(&cursor, end, &args, texts_zeroed);
+  ScriptCursor = cursor;
+  if (!read) return CommandHalt;
   StatementCount += 1;
   // The name is looked up where it stands in the script when 32 bytes can be read there.
-  const bool readable = ActiveSetEnd - args.name_source >= 32;
+  const bool readable = end - args.name_source >= 32;
   return RunCommand(args, readable ? args.name_source : args.name, size_t(args.name_length), readable);
 }
 
