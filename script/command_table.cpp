@@ -8,6 +8,10 @@
 #include <tuple>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/failure_log.h"
 #include "platform/text.h"
 #include "script/commands.h"
@@ -269,15 +273,25 @@ constexpr CommandEntry kCommands[] = {
 };
 static_assert(std::size(kCommands) == kCommandCount);
 
+// Statements that other readers look for; the executor passes over them in silence.
+constexpr std::string_view kMarkerStatements[] = {"CP_Start", "SetAddLoadPos", "MovieScript_EndPlay", "ViewDec",
+                                                   "EndSkip"};
+constexpr int kMarkerCount = int(std::size(kMarkerStatements));
+// The lookup's keywords: the commands, then the markers.
+constexpr int kKeywordCount = kCommandCount + kMarkerCount;
+constexpr std::string_view KeywordAt(int i) {
+  return i < kCommandCount ? kCommands[i].keyword : kMarkerStatements[i - kCommandCount];
+}
+
 constexpr size_t kLongestKeyword = [] {
   size_t m = 0;
-  for (const auto& e : kCommands) m = e.keyword.size() > m ? e.keyword.size() : m;
+  for (int i = 0; i < kKeywordCount; ++i) m = KeywordAt(i).size() > m ? KeywordAt(i).size() : m;
   return m;
 }();
 static_assert(kLongestKeyword < 32);
 
 // Keywords zero-padded to four 8-byte words, compared word by word.
-struct PaddedKeyword {
+struct alignas(16) PaddedKeyword {
   uint64_t words[4];
 };
 constexpr uint64_t WordOf(std::string_view k, size_t w) {
@@ -288,10 +302,10 @@ constexpr uint64_t WordOf(std::string_view k, size_t w) {
   }
   return v;
 }
-constexpr std::array<PaddedKeyword, kCommandCount> kPadded = [] {
-  std::array<PaddedKeyword, kCommandCount> t{};
-  for (int i = 0; i < kCommandCount; ++i)
-    for (size_t w = 0; w < 4; ++w) t[i].words[w] = WordOf(kCommands[i].keyword, w);
+constexpr std::array<PaddedKeyword, kKeywordCount> kPadded = [] {
+  std::array<PaddedKeyword, kKeywordCount> t{};
+  for (int i = 0; i < kKeywordCount; ++i)
+    for (size_t w = 0; w < 4; ++w) t[size_t(i)].words[w] = WordOf(KeywordAt(i), w);
   return t;
 }();
 // The byte masks of a name of each length.
@@ -304,24 +318,25 @@ constexpr std::array<PaddedKeyword, 32> kLengthMasks = [] {
   return t;
 }();
 
-// The slot of a name from its four zero-padded words and its length.
-constexpr uint32_t HashWords(const uint64_t* w, size_t n) {
-  const uint64_t x = w[0] * 0x9E3779B97F4A7C15ull + w[1] * 0xC2B2AE3D27D4EB4Full + w[2] * 0x165667B19E3779F9ull +
-                     w[3] * 0xD6E8FEB86659FD93ull + uint64_t(n) * 0xFF51AFD7ED558CCDull;
+// The slot of a name from its first two zero-padded words and its length (names that
+// differ only further on share a probe chain).
+constexpr uint32_t HashWords(uint64_t w0, uint64_t w1, size_t n) {
+  const uint64_t x = w0 * 0x9E3779B97F4A7C15ull + (w1 ^ uint64_t(n)) * 0xC2B2AE3D27D4EB4Full;
   return uint32_t(x >> 54);
 }
 
-// Open addressing over 1024 slots; a slot holds the entry index + 1.
+// Open addressing over 1024 slots; a slot holds the keyword index + 1.
 constexpr int kSlots = 1024;
 using SlotTable = std::array<int16_t, kSlots>;
 constexpr SlotTable BuildSlots() {
   SlotTable t{};
-  for (int i = 0; i < kCommandCount; ++i) {
-    const auto& k = kCommands[i].keyword;
-    uint32_t s = HashWords(kPadded[size_t(i)].words, k.size()) & (kSlots - 1);
+  for (int i = 0; i < kKeywordCount; ++i) {
+    const std::string_view k = KeywordAt(i);
+    const uint64_t* w = kPadded[size_t(i)].words;
+    uint32_t s = HashWords(w[0], w[1], k.size()) & (kSlots - 1);
     while (t[s] != 0) {
       // Keywords are distinct.
-      if (kCommands[t[s] - 1].keyword == k) throw "duplicate keyword";
+      if (KeywordAt(t[s] - 1) == k) throw "duplicate keyword";
       s = (s + 1) & (kSlots - 1);
     }
     t[s] = int16_t(i + 1);
@@ -329,46 +344,63 @@ constexpr SlotTable BuildSlots() {
   return t;
 }
 constexpr SlotTable kSlotTable = BuildSlots();
-}  // namespace
 
-const CommandEntry& CommandAt(int i) { return kCommands[i]; }
-
-[[gnu::always_inline]] inline const CommandEntry* FindInBuffer(const char* name, size_t length) {
-  if (length == 0 || length > kLongestKeyword) return nullptr;
+// The keyword index of a name followed by at least 32 - length readable bytes, or -1.
+[[gnu::always_inline]] inline int FindKeywordInBuffer(const char* name, size_t length) {
+  if (length == 0 || length > kLongestKeyword) return -1;
+  const PaddedKeyword& mask = kLengthMasks[length];
+#if defined(__SSE2__)
+  const __m128i* m = reinterpret_cast<const __m128i*>(mask.words);
+  const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), _mm_load_si128(m));
+  const __m128i high = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16)), _mm_load_si128(m + 1));
+  const uint64_t w0 = uint64_t(_mm_cvtsi128_si64(low));
+  const uint64_t w1 = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(low, low)));
+  uint32_t s = HashWords(w0, w1, length) & (kSlots - 1);
+  while (int i = kSlotTable[s]) {
+    const __m128i* k = reinterpret_cast<const __m128i*>(kPadded[size_t(i - 1)].words);
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(low, _mm_load_si128(k)), _mm_cmpeq_epi8(high, _mm_load_si128(k + 1)));
+    if (_mm_movemask_epi8(same) == 0xffff) return i - 1;
+    s = (s + 1) & (kSlots - 1);
+  }
+#else
   uint64_t words[4];
   std::memcpy(words, name, sizeof words);
-  const PaddedKeyword& mask = kLengthMasks[length];
   for (size_t w = 0; w < 4; ++w) words[w] &= mask.words[w];
-  uint32_t s = HashWords(words, length) & (kSlots - 1);
+  uint32_t s = HashWords(words[0], words[1], length) & (kSlots - 1);
   while (int i = kSlotTable[s]) {
     const PaddedKeyword& k = kPadded[size_t(i - 1)];
     const uint64_t diff =
         (words[0] ^ k.words[0]) | (words[1] ^ k.words[1]) | (words[2] ^ k.words[2]) | (words[3] ^ k.words[3]);
-    if (diff == 0) return &kCommands[i - 1];
+    if (diff == 0) return i - 1;
     s = (s + 1) & (kSlots - 1);
   }
-  return nullptr;
+#endif
+  return -1;
 }
 
-const CommandEntry* FindCommandInBuffer(const char* name, size_t length) { return FindInBuffer(name, length); }
-
-const CommandEntry* FindCommand(const char* name, size_t length) {
-  if (length == 0 || length > kLongestKeyword) return nullptr;
+[[gnu::noinline]] int FindKeyword(const char* name, size_t length) {
+  if (length == 0 || length > kLongestKeyword) return -1;
   char buffer[32] = {};
   std::memcpy(buffer, name, length);
-  return FindInBuffer(buffer, length);
+  return FindKeywordInBuffer(buffer, length);
 }
 
-namespace {
-// Statements that other readers look for; the executor passes over them in silence.
-constexpr std::string_view kMarkerStatements[] = {"CP_Start", "SetAddLoadPos", "MovieScript_EndPlay", "ViewDec",
-                                                   "EndSkip"};
+const CommandEntry* CommandOf(int keyword) { return keyword >= 0 && keyword < kCommandCount ? &kCommands[keyword] : nullptr; }
+}  // namespace
 
+const CommandEntry& CommandAt(int i) { return kCommands[i]; }
+
+const CommandEntry* FindCommandInBuffer(const char* name, size_t length) {
+  return CommandOf(FindKeywordInBuffer(name, length));
+}
+
+const CommandEntry* FindCommand(const char* name, size_t length) { return CommandOf(FindKeyword(name, length)); }
+
+namespace {
 // One line for each place whose statement names no command (a script that loops over it
 // says so once).
 [[gnu::cold, gnu::noinline]] void ReportUnknownStatement(const ScriptArgs& args) {
   const std::string_view name(args.name, size_t(std::max(0, args.name_length)));
-  if (IsMarkerStatement(name)) return;
   static std::set<std::tuple<int, int32_t, int32_t>> reported;
   if (reported.size() > 10000 || !reported.emplace(AdvSetActive, ScriptNumber, StatementCount).second) return;
   std::string shown = Cp932ToUtf8(name);
@@ -387,8 +419,10 @@ bool IsMarkerStatement(std::string_view name) {
 }
 
 int RunCommand(const ScriptArgs& args, const char* name, size_t length, bool readable) {
-  const CommandEntry* command = readable ? FindInBuffer(name, length) : FindCommand(name, length);
-  if (command) return command->run(args);
-  ReportUnknownStatement(args);
+  const int keyword = readable ? FindKeywordInBuffer(name, length) : FindKeyword(name, length);
+  if (keyword >= 0 && keyword < kCommandCount) [[likely]]
+    return kCommands[keyword].run(args);
+  // A marker statement is passed over in silence.
+  if (keyword < 0) ReportUnknownStatement(args);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "script/command_table.h"
 #include "script/script_position.h"
 #include "script/script_store.h"
+#include "script/statement_steps.h"
 #include "script/statement_tokenizer.h"
 #include "state/scene_changes.h"
 
@@ -20,10 +21,19 @@ ScriptArgs g_args[kPooledDepth];
 int g_depth = 0;
 
 [[gnu::always_inline]] inline int RunStatement(ScriptArgs& args, bool texts_zeroed) {
-  if (!ReadScriptArgs(&ScriptCursor, ActiveSetEnd, &args, texts_zeroed)) return CommandHalt;
+  // The common statements are read here in wide steps, the others by the whole reader.
+  const char* cursor = ScriptCursor;
+  const char* const end = ActiveSetEnd;
+  bool read = false;
+#if defined(__SSE2__)
+  read = statement_steps::ReadScriptStatementInSteps<true>(&cursor, end, &args, texts_zeroed);
+#endif
+  if (!read) read = ReadScriptArgs(&cursor, end, &args, texts_zeroed);
+  ScriptCursor = cursor;
+  if (!read) return CommandHalt;
   StatementCount += 1;
   // The name is looked up where it stands in the script when 32 bytes can be read there.
-  const bool readable = ActiveSetEnd - args.name_source >= 32;
+  const bool readable = end - args.name_source >= 32;
   return RunCommand(args, readable ? args.name_source : args.name, size_t(args.name_length), readable);
 }
 
@@ -31,19 +41,26 @@ int g_depth = 0;
   ScriptArgs args;
   return RunStatement(args, false);
 }
+
+// Zeroes the texts that a statement wrote, so the record is all zero again.
+[[gnu::noinline]] void ClearTexts(ScriptArgs& args) {
+  for (int i = 0; i < args.texts_used; ++i) std::memset(args.s[i], 0, size_t(args.text_length[i]));
+  args.texts_used = 0;
+}
 }  // namespace
 
 int ExecuteScriptCommand() {
   // No statement runs while the option, save or load screen is open.
   if (GameMode == kModeOption || GameMode == kModeSaveMenu || GameMode == kModeLoadMenu) return CommandHalt;
-  NoteSceneChange();
-  if (g_depth >= kPooledDepth) return RunStatementOnStack();
-  ScriptArgs& args = g_args[g_depth];
-  ++g_depth;
+  NoteStatementRun();
+  const int depth = g_depth;
+  if (depth >= kPooledDepth) return RunStatementOnStack();
+  ScriptArgs& args = g_args[depth];
+  g_depth = depth + 1;
   const int result = RunStatement(args, true);
-  --g_depth;
-  for (int i = 0; i < args.texts_used; ++i) std::memset(args.s[i], 0, size_t(args.text_length[i]));
-  args.texts_used = 0;
+  g_depth = depth;
+  if (args.texts_used) [[unlikely]]
+    ClearTexts(args);
   return result;
 }
 

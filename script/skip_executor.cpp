@@ -45,7 +45,7 @@ bool TakeFastForwardStatement() {
 
 int ExecuteSkipCommand() {
   if (!ScriptCursor || !ActiveSetEnd || ScriptCursor >= ActiveSetEnd) return CommandStopPoint;
-  NoteSceneChange();
+  NoteStatementRun();
   ScriptArgs& args = g_args;
   if (!ReadScriptArgs(&ScriptCursor, ActiveSetEnd, &args, true, SignRule::Ignored)) {
     for (int i = 0; i < args.texts_used; ++i) std::memset(args.s[i], 0, size_t(args.text_length[i]));

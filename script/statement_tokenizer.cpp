@@ -1,5 +1,7 @@
 #include "script/statement_tokenizer.h"
 
+#include "script/statement_steps.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,10 +17,8 @@ const char* FindByte(const char* p, const char* end, char c) {
 }
 
 #ifdef VNRT_TOKENIZER_SSE2
-[[gnu::always_inline]] inline unsigned MatchMask(const char* p, char c) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
-}
+using statement_steps::MatchMask;
+using statement_steps::ReadScriptStatementInSteps;
 #endif
 
 // Forward to the next '%'. Gaps between statements are mostly a line break.
@@ -102,22 +102,22 @@ struct IntState {
   return uint32_t(x);
 }
 
-// The integers of an argument list of at most 16 bytes [p, p + n) that holds no quote,
-// with 32 bytes readable at p, field by field between the separators. False (with the
-// slots partly written) when a field's digits are not one run of at most eight; the
-// byte reader then reads the list again.
-[[gnu::always_inline]] inline bool ReadIntsInWindow(const char* p, int n, bool signed_ints, int32_t* ints, int count) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const unsigned valid = n >= 16 ? 0xffffu : (1u << n) - 1;
+// The last integers of an argument list, fewer than 16 bytes [p, p + n) that hold no
+// quote, with 32 bytes readable at p and the first 16 of them in v, field by field
+// between the separators; the first field goes to `slot`, negated at its comma when
+// `negative` (a '-' opened it). False (with the slots partly written) when a field's
+// digits are not one run of at most eight; the byte reader then reads the bytes again.
+[[gnu::always_inline]] inline bool ReadIntsInWindow(__m128i v, const char* p, int n, bool signed_ints, int32_t* ints,
+                                                    int count, int slot, bool negative) {
+  const unsigned valid = (1u << n) - 1;
   const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
   const unsigned digit_bits = unsigned(_mm_movemask_epi8(digits)) & valid;
   const unsigned comma_bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')))) & valid;
   const unsigned minus_bits =
       signed_ints ? unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')))) & valid : 0u;
   unsigned separators = comma_bits | minus_bits;
-  int slot = 0;
   int start = 0;
-  bool opened_by_minus = false;
+  bool opened_by_minus = negative;
   for (;;) {
     const int next = separators ? __builtin_ctz(separators) : n;
     const unsigned field = ((next >= 32 ? 0u : (1u << next)) - 1) & ~((1u << start) - 1);
@@ -213,22 +213,29 @@ template <bool kFast, class Slots>
   IntState state{0, 0, false};
 
   int text = 0;
-  bool quoted = false;  // a quoted text was met (stored or not)
   while (p < end) {
-    const char* stop = FindArgumentStop<kFast>(p, end, quotes);
 #ifdef VNRT_TOKENIZER_SSE2
-    // The common statement: a short list without texts.
-    if (kFast && !quoted && stop - p <= 16 && end - p >= 32 && *stop == ';' &&
-        ReadIntsInWindow(p, int(stop - p), signed_ints, ints, int_count)) {
-      p = stop;
-      break;
+    // The common statement: a short list, or the short rest of one after its texts, with
+    // no digits pending before it.
+    if (kFast && state.current == 0 && end - p >= 32) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i quote = _mm_set1_epi8(quotes ? '"' : ';');
+      const unsigned stops =
+          unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, quote))));
+      if (stops) {
+        const int n = __builtin_ctz(stops);
+        if (p[n] == ';' && ReadIntsInWindow(v, p, n, signed_ints, ints, int_count, state.slot, state.negative)) {
+          p += n;
+          break;
+        }
+      }
     }
 #endif
+    const char* stop = FindArgumentStop<kFast>(p, end, quotes);
     state = ReadInts(p, stop, signed_ints, ints, int_count, &sink, state);
     p = stop;
     if (p == end || *p == ';') break;
     // A quoted text.
-    quoted = true;
     const char* begin = p + 1;
     const char* close = FindByte(begin, end, '"');
     if (text < slots.text_count) {
@@ -276,7 +283,10 @@ bool ReadStatementByteByByte(const char** cursor, const char* end, const Stateme
                                   slots);
 }
 
-bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed, SignRule signs) {
+namespace {
+template <bool kSigned>
+[[gnu::noinline]] bool ReadScriptArgsWhole(const char** cursor, const char* end, ScriptArgs* args,
+                                           bool texts_zeroed) {
   ScriptArgsSlots slots;
   slots.name = args->name;
   slots.ints = args->a;
@@ -286,13 +296,27 @@ bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool
   slots.name_length = 0;
   slots.name_source = nullptr;
   slots.texts_used = 0;
-  // Each sign rule gets its own copy of the reader, its sign test folded away.
-  const bool read = signs == SignRule::Signed ? ReadStatementCore<true>(cursor, end, true, true, false, slots)
-                                              : ReadStatementCore<true>(cursor, end, false, true, false, slots);
+  const bool read = ReadStatementCore<true>(cursor, end, kSigned, true, false, slots);
   args->name_length = slots.name_length;
   args->name_source = slots.name_source;
   args->texts_used = slots.texts_used;
   return read;
+}
+
+template <bool kSigned>
+[[gnu::always_inline]] inline bool ReadScriptArgsAs(const char** cursor, const char* end, ScriptArgs* args,
+                                                    bool texts_zeroed) {
+#ifdef VNRT_TOKENIZER_SSE2
+  if (ReadScriptStatementInSteps<kSigned>(cursor, end, args, texts_zeroed)) return true;
+#endif
+  return ReadScriptArgsWhole<kSigned>(cursor, end, args, texts_zeroed);
+}
+}  // namespace
+
+bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed, SignRule signs) {
+  // Each sign rule gets its own copy of the reader, its sign test folded away.
+  return signs == SignRule::Signed ? ReadScriptArgsAs<true>(cursor, end, args, texts_zeroed)
+                                   : ReadScriptArgsAs<false>(cursor, end, args, texts_zeroed);
 }
 
 bool ReadDefinitionStatement(const char** cursor, const char* end, DefinitionArgs* args, int int_count) {

@@ -8,6 +8,16 @@
 
 inline std::atomic<uint64_t> SceneChangeCount{0};
 inline void NoteSceneChange() { SceneChangeCount.fetch_add(1, std::memory_order_release); }
+// Statements run: counted by the logic thread alone, which holds the scene while it runs one.
+inline uint64_t StatementRunCount = 0;
+inline void NoteStatementRun() {
+  std::atomic_ref<uint64_t>(StatementRunCount).store(StatementRunCount + 1, std::memory_order_relaxed);
+}
+// Both counts: any change of either moves it.
+inline uint64_t SceneChanges() {
+  return SceneChangeCount.load(std::memory_order_acquire) +
+         std::atomic_ref<uint64_t>(StatementRunCount).load(std::memory_order_relaxed);
+}
 
 // Render thread only, reset before each composition: whether a layer drawn from the clock
 // was drawn, and the earliest time at which one of them changes.

@@ -242,12 +242,12 @@ size_t WatchedRecordBytes() {
 }
 
 bool FrameHolds(uint32_t now) {
-  const uint64_t changes = SceneChangeCount.load(std::memory_order_acquire);
+  const uint64_t changes = SceneChanges();
   return Holds(now, changes, RecordsAsWatched());
 }
 
 bool ComposeUnlessFrameHolds(uint32_t now) {
-  const uint64_t changes = SceneChangeCount.load(std::memory_order_acquire);
+  const uint64_t changes = SceneChanges();
   const bool same = RecordsAsWatched();
   if (Holds(now, changes, same)) return false;
   ComposeWatched(now, changes, same);
@@ -260,7 +260,7 @@ void ComposeCheckingHold(uint32_t now) {
     ComposeFrameByMode();
     return;
   }
-  const uint64_t changes = SceneChangeCount.load(std::memory_order_acquire);
+  const uint64_t changes = SceneChanges();
   const bool same = RecordsAsWatched();
   const bool holds = FrameBuffer && Holds(now, changes, same);
   const uint32_t kept_since = g_watch.composed_at;

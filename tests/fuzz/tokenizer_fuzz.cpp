@@ -1,5 +1,6 @@
-// The statement tokenizer's 16-byte steps against its byte-by-byte reference, statement
-// after statement, in every rule set and with every kind of slots.
+// The statement tokenizer's 16-byte steps and the executor's reader against the
+// byte-by-byte reference, statement after statement, in every rule set and with every
+// kind of slots.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,13 +69,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::memcmp(fast.texts, plain.texts, sizeof fast.texts) ||
       std::memcmp(fast.lengths, plain.lengths, sizeof fast.lengths))
     std::abort();
-  // The executor's own reader and the definition reader run on the same text.
-  ScriptArgs args;
+  // The executor's own reader (its wide steps for whole statements) against the
+  // reference with the same rules, statement after statement; the definition reader
+  // runs on the same text.
+  for (SignRule signs : {SignRule::Signed, SignRule::Ignored}) {
+    static ScriptArgs args, ref;
+    std::memset(&args, 0, sizeof args);
+    std::memset(&ref, 0, sizeof ref);
+    StatementSlots slots;
+    slots.name = ref.name;
+    slots.name_size = kScriptNameSize;
+    slots.ints = ref.a;
+    slots.int_count = kScriptIntSlots;
+    slots.texts = &ref.s[0][0];
+    slots.text_count = kScriptTextSlots;
+    slots.text_size = kScriptTextSize;
+    slots.text_lengths = ref.text_length;
+    const StatementRules ref_rules{signs, true};
+    const char* p = text.c_str();
+    const char* q = p;
+    const char* end = p + text.size();
+    for (int k = 0; k < 64; ++k) {
+      const bool found = ReadScriptArgs(&p, end, &args, false, signs);
+      if (found != ReadStatementByteByByte(&q, end, ref_rules, slots) || p != q) std::abort();
+      if (!found) break;
+      if (std::strcmp(args.name, ref.name) != 0 || args.name_length != slots.name_length ||
+          args.name_source != slots.name_source || args.texts_used != slots.texts_used ||
+          std::memcmp(args.a, ref.a, sizeof args.a) || std::memcmp(args.s, ref.s, sizeof args.s) ||
+          std::memcmp(args.text_length, ref.text_length, sizeof(int) * size_t(args.texts_used)))
+        std::abort();
+      if (p < end) ++p, ++q;
+    }
+  }
+  DefinitionArgs def;
   const char* p = text.c_str();
   const char* end = p + text.size();
-  while (ReadScriptArgs(&p, end, &args) && p < end) ++p;
-  DefinitionArgs def;
-  p = text.c_str();
   while (ReadDefinitionStatement(&p, end, &def) && p < end) ++p;
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/shell/main_loop.h"
+#include "platform/failure_log.h"
 #include "platform/window.h"
 #include "script/command_table.h"
 #include "script/executor.h"
@@ -66,6 +67,38 @@ TEST_F(ScrExecutor, EveryStatementCountsKnownOrNot) {
   ScriptRuns = 0;
   ExecuteScriptCommand();
   EXPECT_EQ(ScriptRuns, 0);
+}
+
+TEST_F(ScrExecutor, MarkerStatementsPassInSilenceAndOtherNamesAreReported) {
+  // Each name stands once with 32 readable bytes after it and once at the set's very end.
+  struct Case {
+    const char* statement;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"%CP_Start(1);", false},   {"%SetAddLoadPos();", false}, {"%MovieScript_EndPlay();", false},
+      {"%ViewDec(2);", false},    {"%EndSkip();", false},       {"%CP_Star(1);", true},
+      {"%CP_StartX(1);", true},   {"%cp_start(1);", true},      {"%EndSkipEndSkipEndSkipEndSkipX();", true},
+  };
+  int32_t place = 910000;  // statements counted from here are reported afresh
+  for (const Case& c : cases) {
+    for (const std::string& padding : {std::string(40, ' '), std::string()}) {
+      InstallSystemScript(c.statement + padding);
+      StatementCount = place;
+      ClearLastFailure();
+      EXPECT_EQ(ExecuteScriptCommand(), 0) << c.statement;
+      EXPECT_EQ(StatementCount, place + 1) << c.statement;
+      if (c.reported) {
+        std::string name(c.statement + 1);
+        name = name.substr(0, name.find('('));
+        EXPECT_NE(LastFailure().find("\"" + name + "\" is no command"), std::string::npos)
+            << c.statement << padding.size();
+      } else {
+        EXPECT_EQ(LastFailure(), "") << c.statement << padding.size();
+      }
+      place += 10;
+    }
+  }
 }
 
 TEST_F(ScrExecutor, NothingRunsWhileTheOptionSaveOrLoadScreenIsOpen) {

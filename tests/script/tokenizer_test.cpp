@@ -248,3 +248,66 @@ TEST(ScrTokenizer, ShortListAfterAQuotedTextWithNoTextSlots) {
     }
   }
 }
+
+TEST(ScrTokenizer, TheExecutorsReaderMatchesTheByteByByteReader) {
+  // Statements as scripts write them: names of every length, integers with signs, quoted
+  // texts between them (Shift-JIS lead bytes before a delimiter inside and outside the
+  // quotes), statements cut off at the end of the text.
+  const char* const pieces[] = {"0", "7", "12", "123456789", "4294967297", ",", ",", "-", "-", " ", "x",
+                                "\"ab\"", "\"\"", "\"\x82\xa0\x82\"", "\"a;b%c(\"", "\x82,", "\x81;", "\x9f(",
+                                "\xe0\"", "\xfc-", "\"\x82\"\"", ")"};
+  const char* const names[] = {"SetFlag", "NoSuchCommand", "A", "", "SetBackGroundFromTempMovieEx",
+                               "ThisNameIsLongerThanThirtyTwoBytesAll", "\x82\xa0\x82(", "Na;me"};
+  TestRandom next(2468);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int statements = 1 + int(next() % 4);
+    for (int k = 0; k < statements; ++k) {
+      text += std::string(next() % 3, ' ') + "%" + names[next() % std::size(names)] + "(";
+      const int count = int(next() % 12);
+      for (int i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
+      text += ");\r\n";
+    }
+    // Cut anywhere, or padded so the wide steps reach every statement.
+    if (next() % 3 == 0)
+      text.resize(next() % (text.size() + 1));
+    else
+      text += std::string(next() % 120, ' ');
+    for (SignRule signs : {SignRule::Signed, SignRule::Ignored}) {
+      const StatementRules rules{signs, true};
+      ScriptArgs fast, plain;
+      std::memset(&fast, 0, sizeof fast);
+      std::memset(&plain, 0, sizeof plain);
+      StatementSlots slots;
+      slots.name = plain.name;
+      slots.name_size = kScriptNameSize;
+      slots.ints = plain.a;
+      slots.int_count = kScriptIntSlots;
+      slots.texts = &plain.s[0][0];
+      slots.text_count = kScriptTextSlots;
+      slots.text_size = kScriptTextSize;
+      slots.text_lengths = plain.text_length;
+      const char* pf = text.c_str();
+      const char* pp = pf;
+      const char* end = pf + text.size();
+      for (int k = 0; k <= statements; ++k) {
+        // Every other statement is handed in with its texts cleared already.
+        const bool zeroed = k % 2 == 1;
+        if (zeroed) std::memset(fast.s, 0, sizeof fast.s);
+        const bool found_fast = ReadScriptArgs(&pf, end, &fast, zeroed, signs);
+        const bool found_plain = ReadStatementByteByByte(&pp, end, rules, slots);
+        ASSERT_EQ(found_fast, found_plain) << text;
+        ASSERT_EQ(pf - text.c_str(), pp - text.c_str()) << text;
+        if (!found_fast) break;
+        ASSERT_EQ(std::string(fast.name), std::string(plain.name)) << text;
+        ASSERT_EQ(fast.name_length, slots.name_length) << text;
+        ASSERT_EQ(fast.name_source, slots.name_source) << text;
+        ASSERT_EQ(fast.texts_used, slots.texts_used) << text;
+        ASSERT_EQ(0, std::memcmp(fast.a, plain.a, sizeof fast.a)) << text;
+        ASSERT_EQ(0, std::memcmp(fast.s, plain.s, sizeof fast.s)) << text;
+        ASSERT_EQ(0, std::memcmp(fast.text_length, plain.text_length, sizeof(int) * size_t(fast.texts_used))) << text;
+        if (pf < end) ++pf, ++pp;
+      }
+    }
+  }
+}
