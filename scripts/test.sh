@@ -14,7 +14,9 @@ bash scripts/check_layers.sh >/dev/null
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
-(cd build && ctest --output-on-failure --repeat until-pass:2 -j "$JOBS" --timeout 300)
+# Every frame the real-time render thread would keep is composed too and must come out
+# the same (the program stops on a difference).
+(cd build && VNRT_CHECK_KEPT_FRAMES=1 ctest --output-on-failure --repeat until-pass:2 -j "$JOBS" --timeout 300)
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVNRT_SANITIZE=ON -DVNRT_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS"
