@@ -85,6 +85,20 @@ struct ScriptArgs {
   int text_length[kScriptTextSlots];
 };
 
+// The slots of a ScriptArgs for ReadStatement: its name, integers, texts and their lengths.
+inline StatementSlots SlotsOf(ScriptArgs& args) {
+  StatementSlots slots;
+  slots.name = args.name;
+  slots.name_size = kScriptNameSize;
+  slots.ints = args.a;
+  slots.int_count = kScriptIntSlots;
+  slots.texts = &args.s[0][0];
+  slots.text_count = kScriptTextSlots;
+  slots.text_size = kScriptTextSize;
+  slots.text_lengths = args.text_length;
+  return slots;
+}
+
 // ReadStatement with the executor's rules (or, with SignRule::Ignored, the fast-forward's)
 // into a ScriptArgs; `texts_zeroed`: its texts are all zero already.
 bool ReadScriptArgs(const char** cursor, const char* end, ScriptArgs* args, bool texts_zeroed = false,

@@ -76,15 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScriptArgs args, ref;
     std::memset(&args, 0, sizeof args);
     std::memset(&ref, 0, sizeof ref);
-    StatementSlots slots;
-    slots.name = ref.name;
-    slots.name_size = kScriptNameSize;
-    slots.ints = ref.a;
-    slots.int_count = kScriptIntSlots;
-    slots.texts = &ref.s[0][0];
-    slots.text_count = kScriptTextSlots;
-    slots.text_size = kScriptTextSize;
-    slots.text_lengths = ref.text_length;
+    StatementSlots slots = SlotsOf(ref);
     const StatementRules ref_rules{signs, true};
     const char* p = text.c_str();
     const char* q = p;

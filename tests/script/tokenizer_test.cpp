@@ -278,15 +278,7 @@ TEST(ScrTokenizer, TheExecutorsReaderMatchesTheByteByByteReader) {
       ScriptArgs fast, plain;
       std::memset(&fast, 0, sizeof fast);
       std::memset(&plain, 0, sizeof plain);
-      StatementSlots slots;
-      slots.name = plain.name;
-      slots.name_size = kScriptNameSize;
-      slots.ints = plain.a;
-      slots.int_count = kScriptIntSlots;
-      slots.texts = &plain.s[0][0];
-      slots.text_count = kScriptTextSlots;
-      slots.text_size = kScriptTextSize;
-      slots.text_lengths = plain.text_length;
+      StatementSlots slots = SlotsOf(plain);
       const char* pf = text.c_str();
       const char* pp = pf;
       const char* end = pf + text.size();
