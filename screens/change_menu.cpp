@@ -101,10 +101,11 @@ void DrawButton(uint8_t* frame, const ChangeMenuButtonRecord& b, bool set, int l
   if (width <= 0) return;
   const int64_t source_y = int64_t(b.SourceY) + (set ? b.Height : 0);
   const int count = int(width * 3);
-  for (int64_t r = 0; r < b.Height; ++r) {
+  // Only the rows inside both the frame and the sheet.
+  const int64_t first = std::max<int64_t>({0, -int64_t(b.Y), -source_y});
+  const int64_t last = std::min<int64_t>({b.Height, int64_t(ScreenHeight) - b.Y, int64_t(ScreenHeight) - source_y});
+  for (int64_t r = first; r < last; ++r) {
     const int64_t dy = int64_t(b.Y) + r, sy = source_y + r;
-    if (dy < 0 || sy < 0) continue;
-    if (dy >= ScreenHeight || sy >= ScreenHeight) break;
     const size_t d = PixelOffset(b.X, int(dy)), s = PixelOffset(b.SourceX, int(sy));
     BlendSpanMasked(frame + d, ChangeMenuImage + s, ChangeMenuMask + s, count, level);
   }
