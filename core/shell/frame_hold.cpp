@@ -160,7 +160,6 @@ struct Watch {
 };
 Watch g_watch;
 bool g_check = std::getenv("VNRT_CHECK_KEPT_FRAMES") != nullptr;
-std::vector<uint8_t> g_kept;
 std::vector<uint8_t> g_before;  // the frame before a composition that starts as the last one
 
 // Other threads store a few of these flags atomically; a torn read only composes once more.
@@ -173,6 +172,15 @@ class IgnoreRacyReads {
   IgnoreRacyReads() {}
 #endif
 };
+
+size_t WatchedRecordBytes() {
+  static const size_t bytes = [] {
+    size_t n = 0;
+    for (const Block& b : kWatched) n += b.size;
+    return n;
+  }();
+  return bytes;
+}
 
 bool RecordsAsWatched() {
   if (g_watch.records.size() != WatchedRecordBytes()) return false;
@@ -232,20 +240,6 @@ void ComposeWatched(uint32_t now, uint64_t changes, bool same) {
 }
 }  // namespace
 
-size_t WatchedRecordBytes() {
-  static const size_t bytes = [] {
-    size_t n = 0;
-    for (const Block& b : kWatched) n += b.size;
-    return n;
-  }();
-  return bytes;
-}
-
-bool FrameHolds(uint32_t now) {
-  const uint64_t changes = SceneChanges();
-  return Holds(now, changes, RecordsAsWatched());
-}
-
 bool ComposeUnlessFrameHolds(uint32_t now) {
   const uint64_t changes = SceneChanges();
   const bool same = RecordsAsWatched();
@@ -262,14 +256,14 @@ void ComposeCheckingHold(uint32_t now) {
   }
   const uint64_t changes = SceneChanges();
   const bool same = RecordsAsWatched();
+  // A frame that holds starts as the last one, so the composition keeps it in g_before.
   const bool holds = FrameBuffer && Holds(now, changes, same);
   const uint32_t kept_since = g_watch.composed_at;
-  if (holds) g_kept.assign(FrameBuffer, FrameBuffer + size_t(ScreenWidth) * size_t(ScreenHeight) * 3);
   ComposeWatched(now, changes, same);
-  if (holds && std::memcmp(g_kept.data(), FrameBuffer, g_kept.size()) != 0) {
-    size_t first = 0, last = g_kept.size();
-    while (g_kept[first] == FrameBuffer[first]) ++first;
-    while (g_kept[last - 1] == FrameBuffer[last - 1]) --last;
+  if (holds && std::memcmp(g_before.data(), FrameBuffer, g_before.size()) != 0) {
+    size_t first = 0, last = g_before.size();
+    while (g_before[first] == FrameBuffer[first]) ++first;
+    while (g_before[last - 1] == FrameBuffer[last - 1]) --last;
     const size_t w = size_t(ScreenWidth) * 3;
     std::fprintf(stderr,
                  "vnrt: a frame kept as unchanged differs from its composition (mode %d, rows %d to %d "
@@ -281,5 +275,3 @@ void ComposeCheckingHold(uint32_t now) {
 }
 
 void ForgetComposedFrame() { g_watch.valid = false; }
-
-void SetKeptFrameCheck(bool on) { g_check = on; }
